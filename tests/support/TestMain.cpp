@@ -1,0 +1,55 @@
+#include "TestMain.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <cstring>
+#include <vector>
+
+namespace zelvik::test {
+
+namespace {
+struct Entry
+{
+    const char *name;
+    TestFactory make;
+};
+
+std::vector<Entry> &registry()
+{
+    static std::vector<Entry> entries;
+    return entries;
+}
+} // namespace
+
+TestRegistrar::TestRegistrar(const char *name, TestFactory factory)
+{
+    registry().push_back({name, std::move(factory)});
+}
+
+} // namespace zelvik::test
+
+int main(int argc, char **argv)
+{
+    using namespace zelvik::test;
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+
+    const char *only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
+    bool matched = false;
+    int failures = 0;
+    for (const Entry &entry : registry()) {
+        if (only && std::strcmp(only, entry.name) != 0)
+            continue;
+        matched = true;
+        std::unique_ptr<QObject> object = entry.make();
+        QStringList args{QString::fromLocal8Bit(argv[0])};
+        for (int i = only ? 2 : 1; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        failures += QTest::qExec(object.get(), args);
+    }
+    if (only && !matched) {
+        qCritical("No test class named %s", only);
+        return 2;
+    }
+    return failures == 0 ? 0 : 1;
+}
