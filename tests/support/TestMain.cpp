@@ -1,4 +1,5 @@
 #include "TestMain.h"
+#include "TempSettings.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -33,6 +34,9 @@ int main(int argc, char **argv)
     using namespace zelvik::test;
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    // Code that opens the settings store outside a test's own TempSettings writes here, never
+    // into a store that parallel test processes share.
+    zelvik::test::TempSettings processSettings;
 
     const char *only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     bool matched = false;

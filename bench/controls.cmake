@@ -1,0 +1,1 @@
+zelvik_bench(bench_listview bench_listview.cpp)

@@ -1,0 +1,559 @@
+#include "shell/ListModel.h"
+
+#include "shell/ImageList.h"
+
+#include <QIcon>
+#include <algorithm>
+
+namespace zelvik {
+
+namespace {
+
+const QString EmptyText;
+
+} // namespace
+
+ListModel::ListModel(QObject *parent) : QAbstractItemModel(parent)
+{
+    m_pool.append(QString());
+    m_poolIds.insert(QString(), 0);
+    m_boldFont.setBold(true);
+}
+
+ListModel::~ListModel() = default;
+
+QModelIndex ListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= count() || column < 0 || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex ListModel::parent(const QModelIndex &) const
+{
+    return {};
+}
+
+int ListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+int ListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : std::max(1, int(m_columns.size()));
+}
+
+QVariant ListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const Item &item = m_items[m_rows[size_t(index.row())]];
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return column < item.cells.size() ? item.cells[column] : QString();
+    case Qt::DecorationRole: {
+        if (column != 0)
+            return {};
+        const ImageList *images = m_largeIcons ? m_largeImages : m_smallImages;
+        const QString &key = m_pool[m_largeIcons ? item.icon : item.smallIcon];
+        if (!images || key.isEmpty())
+            return {};
+        return images->iconOrNull(key);
+    }
+    case Qt::ForegroundRole:
+        if (item.hasColor)
+            return QColor::fromRgba(item.color);
+        return {};
+    case Qt::FontRole:
+        if (item.bold)
+            return m_boldFont;
+        return {};
+    case Qt::CheckStateRole:
+        if (m_checkboxes && column == 0)
+            return item.checked ? Qt::Checked : Qt::Unchecked;
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        size_t(section) >= m_columns.size())
+        return {};
+    return m_columns[size_t(section)].text;
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == 0) {
+        // Editable always: the views' edit triggers decide when editing starts.
+        flags |= Qt::ItemIsEditable;
+        if (m_checkboxes)
+            flags |= Qt::ItemIsUserCheckable;
+    }
+    return flags;
+}
+
+bool ListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || !m_checkboxes)
+        return false;
+    const quint32 slot = m_rows[size_t(index.row())];
+    m_items[slot].checked = value.toInt() == Qt::Checked;
+    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+    Q_EMIT userChecked(slot);
+    return true;
+}
+
+quint32 ListModel::slotOfKey(const QString &key) const
+{
+    if (key.isEmpty())
+        return NoSlot;
+    return m_keys.value(key, NoSlot);
+}
+
+bool ListModel::isLive(quint32 slot, quint64 generation) const
+{
+    return slot < m_items.size() && generation != 0 && m_items[slot].generation == generation;
+}
+
+int ListModel::rowOf(quint32 slot) const
+{
+    ensureRows();
+    return int(m_items[slot].row);
+}
+
+void ListModel::ensureRows() const
+{
+    if (!m_rowsDirty)
+        return;
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        m_items[m_rows[r]].row = quint32(r);
+    m_rowsDirty = false;
+}
+
+void ListModel::renumberFrom(size_t row)
+{
+    if (m_rowsDirty)
+        return; // a full renumbering is due anyway
+    for (size_t r = row; r < m_rows.size(); ++r)
+        m_items[m_rows[r]].row = quint32(r);
+}
+
+quint32 ListModel::intern(const QString &text)
+{
+    const auto it = m_poolIds.constFind(text);
+    if (it != m_poolIds.cend())
+        return *it;
+    const quint32 id = quint32(m_pool.size());
+    m_pool.append(text);
+    m_poolIds.insert(text, id);
+    return id;
+}
+
+quint32 ListModel::add(const QString &key, const QString &text, const QString &icon,
+                       const QString &smallIcon)
+{
+    Q_ASSERT(key.isEmpty() || !m_keys.contains(key));
+    quint32 slot;
+    if (!m_free.empty()) {
+        slot = m_free.back();
+        m_free.pop_back();
+    } else {
+        slot = quint32(m_items.size());
+        m_items.emplace_back();
+    }
+    Item &item = m_items[slot];
+    item.key = key;
+    item.cells.reserve(std::max<qsizetype>(1, qsizetype(m_columns.size())));
+    item.cells.append(text);
+    item.generation = m_nextGeneration++;
+    item.icon = icon.isEmpty() ? 0 : intern(icon);
+    item.smallIcon = smallIcon.isEmpty() ? 0 : intern(smallIcon);
+    if (!key.isEmpty())
+        m_keys.insert(key, slot);
+
+    size_t place = m_rows.size();
+    if (m_sorted) {
+        if (inBatch())
+            m_sortPending = true;
+        else
+            place = sortedPlace(m_sortKey == 0 ? text : EmptyText, item.generation);
+    }
+    if (!inBatch())
+        beginInsertRows(QModelIndex(), int(place), int(place));
+    m_rows.insert(m_rows.begin() + std::ptrdiff_t(place), slot);
+    item.row = quint32(place);
+    renumberFrom(place + 1);
+    if (!inBatch())
+        endInsertRows();
+    return slot;
+}
+
+void ListModel::removeAt(int row)
+{
+    Q_ASSERT(row >= 0 && row < count());
+    const quint32 slot = m_rows[size_t(row)];
+    if (!inBatch())
+        beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + row);
+    Item &item = m_items[slot];
+    if (!item.key.isEmpty())
+        m_keys.remove(item.key);
+    item = Item();
+    m_free.push_back(slot);
+    renumberFrom(size_t(row));
+    if (!inBatch())
+        endRemoveRows();
+}
+
+void ListModel::clear()
+{
+    if (!inBatch())
+        beginResetModel();
+    m_items.clear();
+    m_free.clear();
+    m_rows.clear();
+    m_keys.clear();
+    m_pool.clear();
+    m_poolIds.clear();
+    m_pool.append(QString());
+    m_poolIds.insert(QString(), 0);
+    m_rowsDirty = false;
+    m_sortPending = false;
+    if (!inBatch())
+        endResetModel();
+}
+
+void ListModel::reserve(int count)
+{
+    if (count <= 0)
+        return;
+    m_items.reserve(size_t(count));
+    m_rows.reserve(size_t(count));
+    m_keys.reserve(count);
+}
+
+bool ListModel::setKey(quint32 slot, const QString &key)
+{
+    Item &item = m_items[slot];
+    if (item.key == key)
+        return true;
+    if (!key.isEmpty() && m_keys.contains(key))
+        return false;
+    if (!item.key.isEmpty())
+        m_keys.remove(item.key);
+    item.key = key;
+    if (!key.isEmpty())
+        m_keys.insert(key, slot);
+    return true;
+}
+
+const QString &ListModel::cell(quint32 slot, int column) const
+{
+    const QList<QString> &cells = m_items[slot].cells;
+    return column >= 0 && column < cells.size() ? cells[column] : EmptyText;
+}
+
+void ListModel::setCell(quint32 slot, int column, const QString &text)
+{
+    Q_ASSERT(column >= 0);
+    QList<QString> &cells = m_items[slot].cells;
+    if (column >= cells.size())
+        cells.resize(column + 1);
+    cells[column] = text;
+    announce(slot, column, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void ListModel::setTag(quint32 slot, const QString &tag)
+{
+    m_items[slot].tag = intern(tag);
+}
+
+void ListModel::setIcon(quint32 slot, const QString &key)
+{
+    m_items[slot].icon = intern(key);
+    if (m_largeIcons)
+        announce(slot, 0, {Qt::DecorationRole});
+}
+
+void ListModel::setSmallIcon(quint32 slot, const QString &key)
+{
+    m_items[slot].smallIcon = intern(key);
+    if (!m_largeIcons)
+        announce(slot, 0, {Qt::DecorationRole});
+}
+
+QColor ListModel::foreColor(quint32 slot) const
+{
+    const Item &item = m_items[slot];
+    return item.hasColor ? QColor::fromRgba(item.color) : QColor();
+}
+
+void ListModel::setForeColor(quint32 slot, const QColor &color)
+{
+    Item &item = m_items[slot];
+    item.hasColor = color.isValid();
+    item.color = color.isValid() ? color.rgba() : 0;
+    announce(slot, -1, {Qt::ForegroundRole});
+}
+
+void ListModel::setBold(quint32 slot, bool bold)
+{
+    m_items[slot].bold = bold;
+    announce(slot, -1, {Qt::FontRole});
+}
+
+void ListModel::setChecked(quint32 slot, bool checked)
+{
+    m_items[slot].checked = checked;
+    announce(slot, 0, {Qt::CheckStateRole});
+}
+
+// Column -1 announces the whole row.
+void ListModel::announce(quint32 slot, int column, const QList<int> &roles)
+{
+    if (inBatch())
+        return;
+    if (column >= columnCount())
+        return; // not shown in any column
+    const int row = rowOf(slot);
+    const QModelIndex first = index(row, column < 0 ? 0 : column);
+    const QModelIndex last = index(row, column < 0 ? columnCount() - 1 : column);
+    Q_EMIT dataChanged(first, last, roles);
+}
+
+QModelIndex ListModel::indexOfSlot(quint32 slot, int column) const
+{
+    return index(rowOf(slot), column);
+}
+
+void ListModel::beginBatch()
+{
+    if (m_batch++ == 0)
+        beginResetModel();
+}
+
+void ListModel::endBatch()
+{
+    Q_ASSERT(m_batch > 0);
+    if (m_batch <= 0 || --m_batch > 0)
+        return;
+    if (m_sortPending)
+        sortRows(false); // still inside the reset: nothing to announce
+    ensureRows();
+    endResetModel();
+}
+
+void ListModel::setSorted(bool sorted)
+{
+    if (m_sorted == sorted)
+        return;
+    m_sorted = sorted;
+    requestSort();
+}
+
+void ListModel::setSortKey(int column)
+{
+    column = std::max(0, column);
+    if (m_sortKey == column)
+        return;
+    m_sortKey = column;
+    requestSort();
+}
+
+void ListModel::setSortOrder(int order)
+{
+    order = order == 1 ? 1 : 0;
+    if (m_sortOrder == order)
+        return;
+    m_sortOrder = order;
+    requestSort();
+}
+
+void ListModel::requestSort()
+{
+    if (!m_sorted)
+        return;
+    if (inBatch())
+        m_sortPending = true;
+    else
+        sortRows(true);
+}
+
+// The first row the item (text, generation) sorts before, in the current direction: equal texts
+// stay in arrival order, and a new item (the largest generation) goes after its equals.
+size_t ListModel::sortedPlace(const QString &text, quint64 generation) const
+{
+    const bool descending = m_sortOrder == 1;
+    const auto goesBefore = [&](quint32 slot) {
+        const Item &other = m_items[slot];
+        const QString &otherText =
+            m_sortKey < other.cells.size() ? other.cells[m_sortKey] : EmptyText;
+        const int c = QString::compare(text, otherText, Qt::CaseInsensitive);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        return generation < other.generation;
+    };
+    size_t lo = 0;
+    size_t hi = m_rows.size();
+    while (lo < hi) { // first row the new item goes before
+        const size_t mid = lo + (hi - lo) / 2;
+        if (goesBefore(m_rows[mid]))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+void ListModel::sortRows(bool announced)
+{
+    m_sortPending = false;
+    if (m_rows.size() < 2)
+        return;
+
+    // Sort compact entries (text view, arrival order, slot) rather than chasing each record.
+    struct Entry
+    {
+        QStringView text;
+        quint64 generation;
+        quint32 slot;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(m_rows.size());
+    for (const quint32 slot : m_rows) {
+        const Item &item = m_items[slot];
+        const QString &text = m_sortKey < item.cells.size() ? item.cells[m_sortKey] : EmptyText;
+        entries.push_back({QStringView(text), item.generation, slot});
+    }
+    const bool descending = m_sortOrder == 1;
+    std::sort(entries.begin(), entries.end(), [descending](const Entry &a, const Entry &b) {
+        const int c = a.text.compare(b.text, Qt::CaseInsensitive);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        return a.generation < b.generation;
+    });
+
+    QModelIndexList from;
+    std::vector<quint32> fromSlots;
+    if (announced) {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        from = persistentIndexList();
+        fromSlots.reserve(size_t(from.size()));
+        for (const QModelIndex &index : std::as_const(from))
+            fromSlots.push_back(m_rows[size_t(index.row())]);
+    }
+    for (size_t r = 0; r < entries.size(); ++r) {
+        m_rows[r] = entries[r].slot;
+        m_items[entries[r].slot].row = quint32(r);
+    }
+    m_rowsDirty = false;
+    if (announced) {
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (qsizetype i = 0; i < from.size(); ++i)
+            to.append(index(int(m_items[fromSlots[size_t(i)]].row), from[i].column()));
+        changePersistentIndexList(from, to);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+}
+
+int ListModel::columnIndexOfId(quint32 id) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+int ListModel::columnIndexOfKey(const QString &key) const
+{
+    if (key.isEmpty())
+        return -1;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].key == key)
+            return int(i);
+    }
+    return -1;
+}
+
+int ListModel::addColumn(const QString &key, const QString &text, int widthTwips)
+{
+    Column column;
+    column.id = m_nextColumnId++;
+    column.key = key;
+    column.text = text;
+    column.widthTwips = widthTwips;
+    const int i = int(m_columns.size());
+    // The model always has at least one column (icon views need column 0); the first header
+    // only names it.
+    const bool inserts = i > 0 && !inBatch();
+    if (inserts)
+        beginInsertColumns(QModelIndex(), i, i);
+    m_columns.push_back(column);
+    if (inserts)
+        endInsertColumns();
+    else if (!inBatch())
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, 0);
+    return i;
+}
+
+void ListModel::setColumnText(int i, const QString &text)
+{
+    m_columns[size_t(i)].text = text;
+    if (!inBatch())
+        Q_EMIT headerDataChanged(Qt::Horizontal, i, i);
+}
+
+void ListModel::clearColumns()
+{
+    if (m_columns.empty())
+        return;
+    const int n = int(m_columns.size());
+    if (n > 1 && !inBatch())
+        beginRemoveColumns(QModelIndex(), 1, n - 1);
+    m_columns.erase(m_columns.begin() + 1, m_columns.end());
+    if (n > 1 && !inBatch())
+        endRemoveColumns();
+    m_columns.clear();
+    if (!inBatch())
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, 0);
+}
+
+void ListModel::setImageLists(const ImageList *large, const ImageList *small)
+{
+    m_largeImages = large;
+    m_smallImages = small;
+    if (!inBatch() && count() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(count() - 1, 0), {Qt::DecorationRole});
+}
+
+void ListModel::setLargeIcons(bool large)
+{
+    if (m_largeIcons == large)
+        return;
+    m_largeIcons = large;
+    if (!inBatch() && count() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(count() - 1, 0), {Qt::DecorationRole});
+}
+
+void ListModel::setCheckboxes(bool shown)
+{
+    if (m_checkboxes == shown)
+        return;
+    m_checkboxes = shown;
+    if (!inBatch() && count() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(count() - 1, 0), {Qt::CheckStateRole});
+}
+
+} // namespace zelvik

@@ -1,0 +1,175 @@
+#pragma once
+// ListModel: the model behind ListView. Items are plain records in one vector, addressed by a
+// slot that never changes while the item lives; the display order is a separate vector of slots,
+// so sorting moves 4-byte slot numbers, not records. Keys map to slots in a hash that sorting and
+// insertions never invalidate. Icon keys and tags are interned (most items share a few of them),
+// so an item costs about 80 bytes plus its strings, its key's hash entry and 4 bytes of order.
+//
+// Outside a batch every change is announced to the views as it happens (rows inserted, removed,
+// data changed, layout changed after a sort) and the row number stored in each record is kept
+// right. Inside a batch (beginBatch .. endBatch) the model is in a reset: nothing is announced,
+// row numbers are recomputed when first needed, and a pending sort runs once at the end.
+//
+// The model never checks image keys or reports errors: ListView does that before calling it.
+// Threading: user-interface thread only.
+
+#include <QAbstractItemModel>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace zelvik {
+
+class ImageList;
+
+class ListModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    static constexpr quint32 NoSlot = ~quint32(0);
+
+    struct Column
+    {
+        quint32 id = 0;
+        QString key;
+        QString text;
+        QString tag;
+        int widthTwips = 0;
+        int widthPixels = -1; // the pixel width widthTwips was converted to
+    };
+
+    explicit ListModel(QObject *parent = nullptr);
+    ~ListModel() override;
+
+    // QAbstractItemModel: a flat table, one row per item, max(1, columns) columns.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Only the check state is written through here (by the view, for the user); it emits
+    // userChecked. Label edits go through the control's hook instead.
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+    // --- items; slots are valid while isLive() ---
+    int count() const { return int(m_rows.size()); }
+    quint32 slotAt(int row) const { return m_rows[size_t(row)]; }
+    quint32 slotOfKey(const QString &key) const;
+    bool isLive(quint32 slot, quint64 generation) const;
+    quint64 generation(quint32 slot) const { return m_items[slot].generation; }
+    int rowOf(quint32 slot) const;
+    // Adds an item (at its sorted place when sorting is on and no batch is open). Assumes a
+    // non-empty `key` is not in use.
+    quint32 add(const QString &key, const QString &text, const QString &icon,
+                const QString &smallIcon);
+    void removeAt(int row);
+    void clear();
+    void reserve(int count);
+
+    const QString &key(quint32 slot) const { return m_items[slot].key; }
+    // False (and nothing changed) when another item has the key.
+    bool setKey(quint32 slot, const QString &key);
+    const QString &cell(quint32 slot, int column) const;
+    void setCell(quint32 slot, int column, const QString &text);
+    const QString &tag(quint32 slot) const { return m_pool[m_items[slot].tag]; }
+    void setTag(quint32 slot, const QString &tag);
+    const QString &icon(quint32 slot) const { return m_pool[m_items[slot].icon]; }
+    void setIcon(quint32 slot, const QString &key);
+    const QString &smallIcon(quint32 slot) const { return m_pool[m_items[slot].smallIcon]; }
+    void setSmallIcon(quint32 slot, const QString &key);
+    QColor foreColor(quint32 slot) const;
+    void setForeColor(quint32 slot, const QColor &color);
+    bool bold(quint32 slot) const { return m_items[slot].bold; }
+    void setBold(quint32 slot, bool bold);
+    bool checked(quint32 slot) const { return m_items[slot].checked; }
+    void setChecked(quint32 slot, bool checked);
+
+    // --- batches (nest) ---
+    void beginBatch();
+    void endBatch();
+    bool inBatch() const { return m_batch > 0; }
+
+    // --- sorting ---
+    bool sorted() const { return m_sorted; }
+    int sortKey() const { return m_sortKey; }
+    int sortOrder() const { return m_sortOrder; }
+    // Each setter sorts when the result is a sorted list whose order may have changed.
+    void setSorted(bool sorted);
+    void setSortKey(int column);
+    void setSortOrder(int order);
+
+    // --- columns ---
+    const std::vector<Column> &columns() const { return m_columns; }
+    Column &column(int i) { return m_columns[size_t(i)]; }
+    int columnIndexOfId(quint32 id) const;
+    int columnIndexOfKey(const QString &key) const;
+    int addColumn(const QString &key, const QString &text, int widthTwips);
+    void setColumnText(int i, const QString &text);
+    void clearColumns();
+
+    // --- display ---
+    void setImageLists(const ImageList *large, const ImageList *small);
+    void setLargeIcons(bool large); // Icon keys (view 0) or SmallIcon keys (others)
+    bool checkboxes() const { return m_checkboxes; }
+    void setCheckboxes(bool shown);
+
+Q_SIGNALS:
+    void userChecked(quint32 slot);
+
+private:
+    struct Item
+    {
+        QString key;
+        QList<QString> cells;    // [0] text, [i] sub-item i
+        quint64 generation = 0;  // unique per added item, 0 = free slot; also the arrival order
+        mutable quint32 row = 0; // display row; stale while m_rowsDirty
+        quint32 tag = 0;         // indexes of m_pool
+        quint32 icon = 0;
+        quint32 smallIcon = 0;
+        QRgb color = 0;
+        bool hasColor = false;
+        bool bold = false;
+        bool checked = false;
+    };
+
+    quint32 intern(const QString &text);
+    void ensureRows() const;
+    void renumberFrom(size_t row);
+    size_t sortedPlace(const QString &text, quint64 generation) const;
+    void requestSort();
+    void sortRows(bool announced);
+    void announce(quint32 slot, int column, const QList<int> &roles);
+    QModelIndex indexOfSlot(quint32 slot, int column) const;
+
+    std::vector<Item> m_items;
+    std::vector<quint32> m_free;
+    std::vector<quint32> m_rows; // display order
+    QHash<QString, quint32> m_keys;
+    QStringList m_pool; // [0] is the empty text
+    QHash<QString, quint32> m_poolIds;
+    quint64 m_nextGeneration = 1;
+    mutable bool m_rowsDirty = false;
+
+    std::vector<Column> m_columns;
+    quint32 m_nextColumnId = 1;
+
+    int m_batch = 0;
+    bool m_sortPending = false;
+    bool m_sorted = false;
+    int m_sortKey = 0;
+    int m_sortOrder = 0;
+
+    const ImageList *m_largeImages = nullptr;
+    const ImageList *m_smallImages = nullptr;
+    bool m_largeIcons = true;
+    bool m_checkboxes = false;
+    QFont m_boldFont;
+};
+
+} // namespace zelvik
