@@ -1,7 +1,13 @@
 #include "shell/Startup.h"
 
+#include "shell/MainFrame.h"
+#include "shell/QtDesktop.h"
+#include "shell/QtPrompts.h"
+#include "shell/Settings.h"
+#include "shell/frmMain.h"
+#include "shell/frmSplash.h"
+
 #include <QApplication>
-#include <QMainWindow>
 #include <QTimer>
 
 namespace zelvik {
@@ -11,12 +17,40 @@ int runZelvik(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zelvik"));
     QApplication::setOrganizationName(QStringLiteral("zelvik"));
-    QMainWindow frame;
-    frame.show();
-    // Used by the smoke test: leave through the normal shutdown once the event loop runs.
-    if (qEnvironmentVariableIsSet("ZELVIK_QUIT_AFTER_START"))
-        QTimer::singleShot(0, &app, &QApplication::quit);
-    return app.exec();
+    QtPrompts prompts;
+    Prompts *previousPrompts = Prompts::setInstance(&prompts);
+    QtDesktop desktop;
+    APIStuff *previousDesktop = APIStuff::setInstance(&desktop);
+    int exitCode = 0;
+    {
+        Settings settings;
+        // 1. The field list is set up by frmMain's constructor (there is no tray yet).
+        // 2. The splash, painted before the libraries open.
+        frmSplash splash;
+        splash.showAndPaint();
+        // 3. The main window, loaded inside its frame.
+        MainFrame frame;
+        frame.main().Form_Load(&frame, settings);
+        // 4. The frame. 5. The splash goes.
+        frame.show();
+        splash.close();
+
+        // Ending the session without closing the window still saves the settings.
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &frame,
+                         [&frame] { frame.main().Form_Unload(); });
+        // Used by the smoke test: leave through the normal unload once the event loop runs.
+        if (qEnvironmentVariableIsSet("ZELVIK_QUIT_AFTER_START")) {
+            QTimer::singleShot(0, &frame, [&frame] {
+                frame.close();
+                QCoreApplication::quit();
+            });
+        }
+        exitCode = app.exec();
+        frame.main().Form_Unload();
+    }
+    APIStuff::setInstance(previousDesktop);
+    Prompts::setInstance(previousPrompts);
+    return exitCode;
 }
 
 } // namespace zelvik

@@ -1,0 +1,232 @@
+// Building a library's tree branch (AddRootNode through FreshTv, the real code path: one static
+// result set walked twice, batched tree updates) for a library of 10,000 collections nested six
+// levels deep beside 100,000 files that are not nodes, and for one of 100 collections. The
+// baseline, measured in the same run, is the bare sqlite3 command line reading the same query's
+// rows to /dev/null. Then the start-up (frmMain's load inside its frame, shown) with three of the
+// large libraries in "LibLoaded".
+//
+// Prints at the end: nodes per second and the ratio to the sqlite3 baseline for both sizes
+// (goal: at most 3), the start-up time (goal: under 2 s) and the peak RSS.
+
+#include "BenchSupport.h"
+#include "FixtureGenerator.h"
+#include "shell/MainFrame.h"
+#include "shell/Prompts.h"
+#include "shell/QtDesktop.h"
+#include "shell/QtPrompts.h"
+#include "shell/Settings.h"
+#include "shell/TreeView.h"
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using zelvik::bench::FixtureSpec;
+
+// The query of the branch, in the dialect the sqlite3 shell speaks.
+const char *const BranchSql =
+    "SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID "
+    "WHERE type = 'REC'  or type ='GRO' or type = 'SER'";
+
+FixtureSpec largeSpec()
+{
+    // Fan-out 5: 5 + 25 + 125 + 625 + 3125 collections fill five levels, the rest the sixth.
+    FixtureSpec spec;
+    spec.collections = 10000;
+    spec.items = 10000 + 100000;
+    spec.links = spec.items;
+    spec.fanout = 5;
+    spec.seed = 7;
+    return spec;
+}
+
+FixtureSpec smallSpec()
+{
+    FixtureSpec spec;
+    spec.collections = 100;
+    spec.items = 100 + 1000;
+    spec.links = spec.items;
+    spec.fanout = 5;
+    spec.seed = 7;
+    return spec;
+}
+
+struct Libraries
+{
+    QTemporaryDir dir;
+    QString large;
+    QString small;
+    Libraries()
+    {
+        large = zelvik::bench::makeLibrary(dir.path(), largeSpec());
+        small = zelvik::bench::makeLibrary(dir.path(), smallSpec());
+    }
+};
+
+Libraries &libraries()
+{
+    static Libraries libs;
+    return libs;
+}
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+std::map<std::string, double> g_seconds; // mean seconds per run, by measurement
+std::map<std::string, int> g_nodes;
+
+void record(const std::string &name, double elapsed, int runs)
+{
+    g_seconds[name] += elapsed / runs;
+}
+
+// The bare command line, reading every row of the query and writing it to /dev/null.
+void BM_Sqlite3Baseline(benchmark::State &state)
+{
+    const QString path = state.range(0) ? libraries().large : libraries().small;
+    const std::string name = state.range(0) ? "sqlite3 large" : "sqlite3 small";
+    for (auto _ : state) {
+        QProcess sqlite;
+        sqlite.setStandardOutputFile(QProcess::nullDevice());
+        const auto start = Clock::now();
+        sqlite.start(QStringLiteral("sqlite3"), {path, QString::fromLatin1(BranchSql)});
+        if (!sqlite.waitForFinished(60000) || sqlite.exitCode() != 0) {
+            state.SkipWithError("sqlite3 failed");
+            return;
+        }
+        const double elapsed = seconds(Clock::now() - start);
+        state.SetIterationTime(elapsed);
+        record(name, elapsed, int(state.max_iterations));
+    }
+}
+
+// FreshTv("0;"): the branch removed and built again from the database.
+void BM_BuildBranch(benchmark::State &state)
+{
+    const QString path = state.range(0) ? libraries().large : libraries().small;
+    const std::string name = state.range(0) ? "branch large" : "branch small";
+    zelvik::MainFrame frame;
+    zelvik::frmMain &main = frame.main();
+    frame.show();
+    if (!main.AddLibrary(path, {})) {
+        state.SkipWithError("library did not open");
+        return;
+    }
+    const int nodes = main.tvTreeView->Count();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        main.FreshTv(QStringLiteral("0;"));
+        QCoreApplication::processEvents();
+        const double elapsed = seconds(Clock::now() - start);
+        state.SetIterationTime(elapsed);
+        record(name, elapsed, int(state.max_iterations));
+    }
+    g_nodes[name] = nodes;
+    state.SetItemsProcessed(state.iterations() * nodes);
+    state.counters["nodes"] = nodes;
+}
+
+// frmMain's load in its frame, shown and painted, with three large libraries to open.
+void BM_StartupThreeLargeLibraries(benchmark::State &state)
+{
+    QTemporaryDir work;
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        paths << zelvik::bench::copyLibrary(libraries().large,
+                                            work.path() + QStringLiteral("/lib%1.mdb").arg(i));
+    }
+    for (auto _ : state) {
+        const QString ini = work.path() + QStringLiteral("/zelvik.conf");
+        QFile::remove(ini);
+        {
+            zelvik::Settings settings(ini);
+            settings.saveSetting(QStringLiteral("LibLoaded"), paths.join(u';') + u';');
+        }
+        zelvik::Settings settings(ini);
+        const auto start = Clock::now();
+        {
+            zelvik::MainFrame frame;
+            frame.main().Form_Load(&frame, settings);
+            frame.show();
+            QCoreApplication::processEvents();
+            const double elapsed = seconds(Clock::now() - start);
+            state.SetIterationTime(elapsed);
+            record("start-up", elapsed, int(state.max_iterations));
+            if (frame.main().LIB_CNT() != 3)
+                state.SkipWithError("libraries did not open");
+            frame.main().Form_Unload();
+        }
+    }
+}
+
+BENCHMARK(BM_Sqlite3Baseline)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildBranch)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupThreeLargeLibraries)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg &&
+        !message.contains(QLatin1String("propagateSizeHints")))
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qInstallMessageHandler(quietHandler);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    zelvik::QtPrompts prompts;
+    zelvik::Prompts::setInstance(&prompts);
+    zelvik::QtDesktop desktop;
+    zelvik::APIStuff::setInstance(&desktop);
+    libraries(); // generated before anything is measured
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const char *size : {"large", "small"}) {
+        const std::string branch = std::string("branch ") + size;
+        const std::string sqlite = std::string("sqlite3 ") + size;
+        if (!g_seconds.count(branch) || !g_seconds.count(sqlite))
+            continue;
+        std::printf("%s library: %d nodes in %.1f ms, %.0f nodes per second; sqlite3 %.1f ms; "
+                    "ratio to sqlite3: %.2f\n",
+                    size, g_nodes[branch], g_seconds[branch] * 1000,
+                    g_nodes[branch] / g_seconds[branch], g_seconds[sqlite] * 1000,
+                    g_seconds[branch] / g_seconds[sqlite]);
+    }
+    if (g_seconds.count("start-up"))
+        std::printf("start-up with three large libraries: %.0f ms\n", g_seconds["start-up"] * 1000);
+    std::printf("peak RSS: %.1f MB\n", double(zelvik::bench::peakRssBytes()) / (1024.0 * 1024.0));
+    zelvik::APIStuff::setInstance(nullptr);
+    zelvik::Prompts::setInstance(nullptr);
+    return 0;
+}

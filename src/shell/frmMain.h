@@ -1,0 +1,227 @@
+#pragma once
+// frmMain: the main window. It owns the widgets and the state that several commands share (the
+// library register, CurLibIdx, the list's result set `rs`, the column lists, the summary field
+// list, the navigation history) and connects the components of each subsystem. The commands
+// themselves live in their subsystem's folder; frmMain keeps the public operations other windows
+// call, as thin calls into those components.
+//
+// Construction builds the widgets and menus and then lets each subsystem attach its part:
+//   setupBrowse()       src/browse/BrowseSetup.cpp        (item list, summary pane, history)
+//   setupFiles()        src/files/FilesSetup.cpp          (import, open)
+//   setupCollections()  src/collections/CollectionsSetup.cpp (new collections and notes)
+// Each setup function adds its actions to the menus below and connects its component to the
+// widgets; it is defined in its subsystem's file.
+//
+// Threading: user-interface thread only.
+
+#include "shell/ListItem.h"
+#include "shell/TreeNode.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QMenu;
+class QAction;
+class QTextEdit;
+class QToolBar;
+class QToolButton;
+class QPushButton;
+class QStatusBar;
+class QLabel;
+class QSplitter;
+class QResizeEvent;
+class QTimer;
+
+namespace zelvik {
+
+namespace db {
+class Connection;
+class Recordset;
+} // namespace db
+
+class ImageList;
+class ListView;
+class LibraryRegister;
+class LibraryTree;
+class LibraryCommands;
+class MainFrame;
+class PaneLayout;
+class Settings;
+class TreeView;
+class ItemList;
+class NodeSelection;
+class SummaryPane;
+class NavigationHistory;
+class FileCommands;
+class CollectionCommands;
+
+class frmMain : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // ------------------------------------------------------------------ lifecycle (shell)
+    // The main window's load and unload, in the order of the start-up rules. Load reads every
+    // setting once (from `settings`), opens the libraries of "LibLoaded" and re-selects the saved
+    // node and list item; unload writes the settings back and closes every library.
+    //
+    // Form_Load runs once: a second call does nothing. `frame` (the window holding this one) and
+    // `settings` must outlive the unload. Form_Unload runs once after a load (a second call, or a
+    // call without a load, does nothing); it never throws. The frame window calls it when it
+    // closes; "&Close" of the File menu calls it and then closes the frame.
+    void Form_Load(MainFrame *frame, Settings &settings);
+    void Form_Unload();
+    bool isLoaded() const { return m_loaded; }
+    bool isUnloaded() const { return m_unloaded; }
+    MainFrame *frame() const { return m_frame; }
+    Settings *settings() const { return m_settings; }
+    // The summary pane's font: name + ";" + size + ";" + bold ("True"/"False") + ";", empty
+    // until a font is chosen. Read from "Font" at load, applied to RTB, written back at unload.
+    QString iFont;
+    // Pane arrangement (0 "VHH", 1 "VVV") and the two divider positions in twips, as read at load
+    // and as the user last dragged the dividers; written back at unload.
+    PaneLayout &paneLayout() const { return *m_paneLayout; }
+    // The list's view mode (0..3) and the toolbar button shown pressed for it.
+    void setViewMode(int mode);
+
+    // ------------------------------------------------------------------ library register (store)
+    LibraryRegister &libraries() const { return *m_register; }
+    // The registered connection / database path of library `libIdx`. Connection() throws
+    // db::DbError when the index names no open library; Path() gives "" then.
+    db::Connection &Connection(qint16 libIdx) const;
+    QString Path(qint16 libIdx) const;
+    qint16 LIB_CNT() const;
+    // Opens a library and builds its branch (src/store/LibraryCommands.cpp). Reports every
+    // failure itself; returns whether the library was registered.
+    bool AddLibrary(const QString &path, const QString &rootName);
+    LibraryCommands *libraryCommands() const { return m_libraryCommands; }
+    // The index of the library whose node was selected last; -1 until a node is selected.
+    qint16 CurLibIdx = -1;
+
+    // ------------------------------------------------------------------ shared list state
+    // The result set behind the item list; none at start-up, created anew by every node selection.
+    std::unique_ptr<db::Recordset> rs;
+    // The split settings "strLvTitles", "strLvTitleWidths", "strLvTitlePos" and "ShowField";
+    // each list ends with one empty element that users skip.
+    QStringList strLvTitles;
+    QStringList strLvTitleWidths;
+    QStringList strLvTitlePos;
+    QStringList ShowField;
+    // The fields the column and summary choosers offer.
+    QString fieldList;
+    // Read at load: the node and list item selected at the last exit.
+    QString SaveLibFile;
+    QString SaveNodeKey;
+    QString SaveListItemKey;
+    // Closes and drops `rs` if it exists.
+    void closeRs();
+
+    // ------------------------------------------------------------------ library tree (browse)
+    void AddRootNode(qint16 libIdx);
+    void FreshTv(const QString &LibIdxs);
+
+    // ------------------------------------------------------------------ browse (BrowseSetup.cpp)
+    // Node selection: lists the node's items as a click on it would (and records the visit).
+    void selectNode(TreeNode node);
+    void FreshLV(TreeNode node);
+    void SetColumns();
+    void ShowTxt(ListItem item);
+    // Stores a note edited in the summary pane now (at unload and when its library closes).
+    void storeEditedNote();
+    // Empties the summary pane's state (start-up, library closed).
+    void clearSummary();
+    void Back();
+    void Forward();
+    // The navigation history ring (ten entries).
+    NavigationHistory &history() const { return *m_history; }
+
+    // ------------------------------------------------------------------ status bar
+    // The second panel of `sbMain`, where commands show progress ("Importing files ...", "Done").
+    void setStatusText(const QString &text);
+    QString statusText() const;
+
+    // ------------------------------------------------------------------ widgets
+    TreeView *tvTreeView = nullptr;
+    ListView *lvListView = nullptr;
+    ImageList *imgsmall = nullptr;
+    ImageList *imglarg = nullptr;
+    QComboBox *filter = nullptr;
+    QComboBox *cb1 = nullptr;
+    QToolButton *cmdGo = nullptr;
+    QTextEdit *RTB = nullptr;
+    QPushButton *cmdSetting = nullptr;
+    QToolBar *tbToolBar = nullptr;
+    QStatusBar *sbMain = nullptr;
+
+    // Menu bar menus (shown in the frame's menu bar) and the hidden context menus. Subsystems
+    // add their entries in their setup functions; a context menu is shown only when it has a
+    // visible entry.
+    QMenu *mnuFile = nullptr;
+    QMenu *mnuEdit = nullptr;
+    QMenu *mnuView = nullptr;
+    QMenu *mnuHelp = nullptr;
+    QMenu *mnupop_tv_ns = nullptr; // tree background
+    QMenu *mnupop_lib = nullptr;   // a library root
+    QMenu *mnupop_tv = nullptr;    // a collection other than a root
+    QMenu *popmnu_recy = nullptr;  // the recycle bin node
+    QMenu *popmnu_ser = nullptr;   // a saved query node
+    QMenu *popmnu_lvns = nullptr;  // the list's background
+    QMenu *popmnu_file = nullptr;  // a list item
+    QMenu *popmnu_recyin = nullptr; // a list item under the recycle bin
+    QMenu *popmnu_txt = nullptr;   // the summary pane
+
+    // Components: QObjects parented to this window, created by the owning subsystem's setup
+    // function (the library tree and library commands by the constructor).
+    LibraryTree *libraryTree() const { return m_libraryTree; }
+    ItemList *itemList() const { return m_itemList; }
+    SummaryPane *summaryPane() const { return m_summaryPane; }
+    NodeSelection *nodeSelection() const { return m_nodeSelection; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void setupBrowse();      // src/browse/BrowseSetup.cpp
+    void setupFiles();       // src/files/FilesSetup.cpp
+    void setupCollections(); // src/collections/CollectionsSetup.cpp
+
+    // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
+    void buildWidgets();
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void updateClock();
+    void restoreSavedListItem();
+    void saveSelection();
+    void saveColumns();
+    void saveWindowState();
+    void closeOtherWindows();
+    MainFrame *m_frame = nullptr;
+    Settings *m_settings = nullptr;
+    bool m_loaded = false;
+    bool m_unloaded = false;
+    std::unique_ptr<ImageList> m_smallImages;
+    std::unique_ptr<ImageList> m_largeImages;
+    PaneLayout *m_paneLayout = nullptr;
+    QList<QAction *> m_viewActions; // "View Large Icons" .. "View Details", by view mode
+    QLabel *m_statusPanels[4] = {};
+    QTimer *m_clock = nullptr;
+    std::unique_ptr<LibraryRegister> m_register;
+    LibraryTree *m_libraryTree = nullptr;
+    LibraryCommands *m_libraryCommands = nullptr;
+    // browse
+    ItemList *m_itemList = nullptr;
+    SummaryPane *m_summaryPane = nullptr;
+    NodeSelection *m_nodeSelection = nullptr;
+    NavigationHistory *m_history = nullptr;
+    // files, collections
+    FileCommands *m_fileCommands = nullptr;
+    CollectionCommands *m_collectionCommands = nullptr;
+};
+
+} // namespace zelvik

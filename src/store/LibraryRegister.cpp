@@ -1,0 +1,171 @@
+#include "store/LibraryRegister.h"
+
+#include "shell/Prompts.h"
+#include "store/Connection.h"
+#include "store/DbError.h"
+#include "store/myDB.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <limits>
+
+namespace zelvik {
+
+LibraryRegister::LibraryRegister() = default;
+
+LibraryRegister::~LibraryRegister()
+{
+    closeAll();
+}
+
+db::Connection *LibraryRegister::connectionOrNull(qint16 libIdx) const
+{
+    if (!valid(libIdx))
+        return nullptr;
+    return m_entries[size_t(libIdx)].connection.get();
+}
+
+db::Connection &LibraryRegister::Connection(qint16 libIdx) const
+{
+    db::Connection *connection = connectionOrNull(libIdx);
+    if (!connection) {
+        throw db::DbError(QString::fromLatin1(db::ErrorSource::Connection),
+                          QStringLiteral("Library %1 is not open").arg(libIdx));
+    }
+    return *connection;
+}
+
+QString LibraryRegister::Path(qint16 libIdx) const
+{
+    return valid(libIdx) ? m_entries[size_t(libIdx)].path : QString();
+}
+
+QStringList LibraryRegister::openPaths() const
+{
+    QStringList paths;
+    for (const OpenEntry &open : m_openList)
+        paths << open.path;
+    return paths;
+}
+
+QList<qint16> LibraryRegister::openIndexes() const
+{
+    QList<qint16> indexes;
+    for (qint16 i = 0; i < m_count; ++i) {
+        if (m_entries[size_t(i)].connection)
+            indexes << i;
+    }
+    return indexes;
+}
+
+qint16 LibraryRegister::add(const QString &path)
+{
+    if (m_count == std::numeric_limits<qint16>::max()) {
+        throw db::DbError(QString::fromLatin1(db::ErrorSource::Connection),
+                          QStringLiteral("No more libraries can be opened in this run"));
+    }
+    auto connection = std::make_unique<db::Connection>();
+    // The connection text is the library's stored way of naming its file; a path that the text
+    // cannot carry whole (one containing "; Mode=" or the like) is opened on the path itself.
+    const QString text = connectionText(path);
+    if (db::Connection::dataSourceOf(text) == path)
+        connection->open(text);
+    else
+        connection->openPath(path);
+
+    // Registration completes before the caller builds the branch; nothing in between reads
+    // LIB_CNT, and a failed open above leaves the register untouched.
+    const qint16 index = m_count;
+    m_entries.push_back(Entry{path, std::move(connection)});
+    ++m_count;
+    m_openList.push_back(OpenEntry{path, index});
+    Q_ASSERT(m_entries.size() == size_t(m_count));
+    return index;
+}
+
+void LibraryRegister::close(qint16 libIdx)
+{
+    if (!isOpen(libIdx))
+        return;
+    Entry &entry = m_entries[size_t(libIdx)];
+    entry.connection->close();
+    entry.connection.reset();
+    // Each open library has exactly its own entry; the entry goes with it, whatever other
+    // entries' texts look like.
+    std::erase_if(m_openList, [libIdx](const OpenEntry &open) { return open.index == libIdx; });
+    entry.path.clear();
+}
+
+void LibraryRegister::closeAll()
+{
+    for (Entry &entry : m_entries) {
+        if (entry.connection) {
+            entry.connection->close();
+            entry.connection.reset();
+        }
+        entry.path.clear();
+    }
+}
+
+QString LibraryRegister::openLibraryList() const
+{
+    QString text;
+    for (const OpenEntry &open : m_openList)
+        text += open.path + u';';
+    return text;
+}
+
+bool LibraryRegister::isAlreadyOpen(const QString &path) const
+{
+    const QString identity = fileIdentity(path);
+    for (const OpenEntry &open : m_openList) {
+        if (fileIdentity(open.path) == identity)
+            return true;
+    }
+    return false;
+}
+
+QString LibraryRegister::connectionText(const QString &path)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.3.51;") +
+           QStringLiteral("Persist Security Info=False;") + QStringLiteral("Data Source=") + path +
+           QStringLiteral("; Mode=Read|Write");
+}
+
+QString LibraryRegister::fileIdentity(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool LibraryRegister::sameFile(const QString &a, const QString &b)
+{
+    return fileIdentity(a) == fileIdentity(b);
+}
+
+namespace myDB {
+
+QString NewItem(const LibraryRegister &libraries, qint16 libIdx, const QString &parentId,
+                const QString &name, const QString &type, const QString &criteria)
+{
+    return NewItem(libraries.Connection(libIdx), parentId, name, type, criteria);
+}
+
+void RenameItem(const LibraryRegister &libraries, qint16 libIdx, const QString &id,
+                const QString &newName)
+{
+    db::Connection *connection = libraries.connectionOrNull(libIdx);
+    if (connection) {
+        RenameItem(*connection, id, newName);
+        return;
+    }
+    // As RenameItem reports any failure: the name in its doubled form.
+    QString doubled = newName;
+    doubled.replace(u'\'', QStringLiteral("''"));
+    Prompts::msgBox(QStringLiteral("Bad name:") + doubled);
+}
+
+} // namespace myDB
+
+} // namespace zelvik

@@ -1,0 +1,111 @@
+#pragma once
+// LibraryRegister: the register of open libraries that frmMain owns for the whole run.
+//
+// - Each library opened gets the next library index, LIB_CNT() before the opening; indexes are
+//   16-bit, from 0, never reused and never shifted within a run. A closed library keeps its slot
+//   with the empty path and no connection.
+// - Path(i) is the database path exactly as it was passed to add().
+// - The open-library list holds the path of every open library in opening order. Its stored form
+//   (the setting "LibLoaded") is each path followed by ";" (openLibraryList()). Entries are
+//   compared by the file they name (sameFile()), never by a search for a piece of text: paths
+//   differ in letter case on Linux and one path may be part of another.
+//
+// Part of zelvik_core (no widgets). Threading: user-interface thread only.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace zelvik {
+
+namespace db {
+class Connection;
+}
+
+class LibraryRegister
+{
+public:
+    LibraryRegister();
+    ~LibraryRegister(); // closes every open connection
+    LibraryRegister(const LibraryRegister &) = delete;
+    LibraryRegister &operator=(const LibraryRegister &) = delete;
+
+    // The number of indexes handed out in this run; the next library opened gets this index.
+    qint16 LIB_CNT() const { return m_count; }
+
+    // The connection of open library `libIdx`. Throws db::DbError (source "Connection") when
+    // the index names no open library.
+    db::Connection &Connection(qint16 libIdx) const;
+    // The same, or nullptr (never throws).
+    db::Connection *connectionOrNull(qint16 libIdx) const;
+    // The registered path of `libIdx`; the empty text for a closed library or an index never
+    // handed out.
+    QString Path(qint16 libIdx) const;
+    bool isOpen(qint16 libIdx) const { return connectionOrNull(libIdx) != nullptr; }
+    // The indexes of the open libraries, ascending.
+    QList<qint16> openIndexes() const;
+
+    // Opens the database at `path` and registers it: grows the lists to LIB_CNT + 1 entries,
+    // opens the connection with the connection text connectionText(path) (or, where that text
+    // cannot carry the path whole, on the path itself), stores the path, raises LIB_CNT and
+    // appends the path to the open-library list. Returns the new index.
+    // Throws db::DbError when the database cannot be opened; the register is then unchanged.
+    // Does not test whether the library is open already (see isAlreadyOpen()).
+    qint16 add(const QString &path);
+
+    // Closes library `libIdx`: closes and drops its connection, removes its entry from the
+    // open-library list (its own entry) and empties its path. LIB_CNT is
+    // unchanged. Nothing when the index names no open library. Never throws.
+    void close(qint16 libIdx);
+
+    // Closes every open library's connection and empties its path (the unload of frmMain). The
+    // open-library list stays as it is, so that it can be saved afterwards. Never throws.
+    void closeAll();
+
+    // The open-library list, in opening order, and its stored form: each path + ";".
+    QStringList openPaths() const;
+    QString openLibraryList() const;
+    // Whether the open-library list has an entry naming the same file as `path`.
+    bool isAlreadyOpen(const QString &path) const;
+
+    // "Provider=Microsoft.Jet.OLEDB.3.51;" + "Persist Security Info=False;" + "Data Source=" +
+    // path + "; Mode=Read|Write".
+    static QString connectionText(const QString &path);
+    // Whether two paths name the same file: their canonical paths (symbolic links resolved)
+    // compare equal, letter case included; a path whose file does not exist is compared by its
+    // cleaned absolute path.
+    static bool sameFile(const QString &a, const QString &b);
+    static QString fileIdentity(const QString &path);
+
+private:
+    struct Entry
+    {
+        QString path;
+        std::unique_ptr<db::Connection> connection;
+    };
+    bool valid(qint16 libIdx) const { return libIdx >= 0 && libIdx < m_count; }
+
+    std::vector<Entry> m_entries; // m_count entries, by index
+    qint16 m_count = 0;
+    // The open-library list: one entry per open library, in opening order.
+    struct OpenEntry
+    {
+        QString path;
+        qint16 index;
+    };
+    std::vector<OpenEntry> m_openList;
+};
+
+namespace myDB {
+// The record helpers on a registered library (see myDB.h): they look up the connection of
+// `libIdx`. NewItem throws db::DbError for an index that names no open library; RenameItem shows
+// its "Bad name:" message then, as for any other failure.
+QString NewItem(const LibraryRegister &libraries, qint16 libIdx, const QString &parentId,
+                const QString &name, const QString &type, const QString &criteria);
+void RenameItem(const LibraryRegister &libraries, qint16 libIdx, const QString &id,
+                const QString &newName);
+} // namespace myDB
+
+} // namespace zelvik

@@ -1,0 +1,199 @@
+// The frame, the splash and the main window's wiring: menus, toolbar, status bar, "&Close".
+#include "MainWindowFixture.h"
+#include "TestMain.h"
+
+#include "shell/ListView.h"
+#include "shell/MainFrame.h"
+#include "shell/Settings.h"
+#include "shell/TreeView.h"
+#include "shell/frmMain.h"
+#include "shell/frmSplash.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+using namespace zelvik;
+using zelvik::test::MainWindowFixture;
+
+namespace {
+QStringList captions(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void frameHoldsMainWindowMaximisedWithoutTitleBar()
+    {
+        MainWindowFixture w;
+        QMdiArea *area = w.frame().mdiArea();
+        QCOMPARE(area->subWindowList().size(), 1);
+        QMdiSubWindow *child = area->subWindowList().constFirst();
+        QCOMPARE(child->widget(), &w.main());
+        QVERIFY(child->isMaximized());
+        QVERIFY(child->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(child->systemMenu() == nullptr);
+        // The child cannot be closed on its own.
+        QVERIFY(!child->close());
+        QVERIFY(w.main().isVisible());
+    }
+
+    void menuBarShowsOnlyMenusWithEntries()
+    {
+        MainWindowFixture w;
+        QCOMPARE(captions(w.main().mnuFile),
+                 (QStringList{"New  Library ...", "Open Library ...", "-", "&Close"}));
+        const QList<QAction *> bar = w.frame().menuBar()->actions();
+        QVERIFY(bar.contains(w.main().mnuFile->menuAction()));
+        QVERIFY(w.main().mnuFile->menuAction()->isVisible());
+        // A menu without visible entries has no menu bar entry.
+        QMenu *help = w.main().mnuHelp;
+        const QList<QAction *> entries = help->actions();
+        for (QAction *entry : entries)
+            help->removeAction(entry);
+        QVERIFY(!help->menuAction()->isVisible());
+        help->addSeparator();
+        QVERIFY(!help->menuAction()->isVisible());
+        QAction *entry = help->addAction(QStringLiteral("x"));
+        QVERIFY(help->menuAction()->isVisible());
+        entry->setVisible(false);
+        QVERIFY(!help->menuAction()->isVisible());
+        help->addActions(entries);
+    }
+
+    void treeMenusHoldTheLibraryEntries()
+    {
+        MainWindowFixture w;
+        QCOMPARE(captions(w.main().mnupop_tv_ns),
+                 (QStringList{"New  Libray ...", "Open Library ..."}));
+        const QStringList lib = captions(w.main().mnupop_lib);
+        QVERIFY(lib.indexOf("Rename") < lib.indexOf("Close"));
+        QVERIFY(lib.indexOf("Close") < lib.indexOf("Open Temporary Directory"));
+        QVERIFY(captions(w.main().mnupop_tv).contains("Rename"));
+        QVERIFY(captions(w.main().popmnu_ser).contains("Rename"));
+        for (const char *name :
+             {"mnupop_lib_new", "mnupop_lib_open", "mnupop_lib_ren", "mnupop_lib_rm",
+              "mnupop_lib_optmp", "mnupop_tv_ren", "popmnu_ser_ren", "mnuFileNewLib",
+              "mnuFileOpenLib", "mnuFileClose"})
+            QVERIFY2(w.main().findChild<QAction *>(QString::fromLatin1(name)), name);
+    }
+
+    void toolbarViewButtonsSetTheListView_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("view");
+        QTest::newRow("details") << "View Details" << 3;
+        QTest::newRow("list") << "View List" << 2;
+        QTest::newRow("small") << "View Small Icons" << 1;
+        QTest::newRow("large") << "View Large Icons" << 0;
+    }
+    void toolbarViewButtonsSetTheListView()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, view);
+        MainWindowFixture w;
+        w.main().setViewMode(view == 0 ? 3 : 0);
+        QAction *action = w.main().tbToolBar->findChild<QAction *>(button);
+        QVERIFY(action);
+        QCOMPARE(action->toolTip(), button);
+        action->trigger();
+        QCOMPARE(w.main().lvListView->View(), view);
+        QVERIFY(action->isChecked());
+    }
+
+    void toolbarShowsOnlyButtonsThatWork()
+    {
+        MainWindowFixture w;
+        QStringList keys;
+        for (const QAction *action : w.main().tbToolBar->actions()) {
+            if (!action->isSeparator() && action->isVisible())
+                keys << action->objectName();
+        }
+        QCOMPARE(keys, (QStringList{"Back", "Forward", "View Large Icons", "View Small Icons",
+                                    "View List", "View Details"}));
+    }
+
+    void statusBarHasFourPanels()
+    {
+        MainWindowFixture w;
+        QCOMPARE(w.main().statusText(), QStringLiteral("Status"));
+        w.main().setStatusText(QStringLiteral("Importing files ..."));
+        QCOMPARE(w.main().statusText(), QStringLiteral("Importing files ..."));
+        const QList<QLabel *> panels = w.main().sbMain->findChildren<QLabel *>(
+            QRegularExpression(QStringLiteral("^sbMainPanel\\d$")));
+        QCOMPARE(panels.size(), 4);
+        const QString today =
+            QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+        QVERIFY(w.main().sbMain->findChild<QLabel *>("sbMainPanel3")->text() == today ||
+                QDate::currentDate() != QDate::currentDate().addDays(0)); // midnight race
+    }
+
+    void closeCommandUnloadsOnceAndClosesTheFrame()
+    {
+        MainWindowFixture w;
+        QVERIFY(w.frame().isVisible());
+        w.main().findChild<QAction *>("mnuFileClose")->trigger();
+        QVERIFY(w.main().isUnloaded());
+        QVERIFY(!w.frame().isVisible());
+        QCOMPARE(w.settings().getSetting("ViewMode"), QStringLiteral("0"));
+        // Nothing is written a second time.
+        w.settings().saveSetting("ViewMode", "2");
+        w.frame().close();
+        w.main().Form_Unload();
+        QCOMPARE(w.settings().getSetting("ViewMode"), QStringLiteral("2"));
+    }
+
+    void closingTheFrameUnloads()
+    {
+        MainWindowFixture w;
+        w.main().setViewMode(3);
+        QVERIFY(w.frame().close());
+        QVERIFY(w.main().isUnloaded());
+        QCOMPARE(w.settings().getSetting("ViewMode"), QStringLiteral("3"));
+    }
+
+    void unloadClosesOtherWindowsButNotTheFrame()
+    {
+        MainWindowFixture w;
+        QWidget other;
+        other.show();
+        w.unload();
+        QVERIFY(!other.isVisible());
+        QVERIFY(w.frame().isVisible());
+    }
+
+    void splashShowsProductPlatformAndVersion()
+    {
+        frmSplash splash;
+        QCOMPARE(splash.lblProductName->text(), QStringLiteral("Zelvik"));
+        QVERIFY(splash.lblProductName->font().bold());
+        QCOMPARE(splash.lblPlatform->text(), QStringLiteral("For Linux"));
+        QCOMPARE(splash.lblVersion->text(), QStringLiteral("Version %1.%2.%3")
+                                                .arg(ZELVIK_VERSION_MAJOR)
+                                                .arg(ZELVIK_VERSION_MINOR)
+                                                .arg(ZELVIK_VERSION_PATCH));
+        QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+        for (const QLabel *label : splash.findChildren<QLabel *>()) {
+            QVERIFY(!label->text().isEmpty());
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(255, 230, 0));
+        }
+        splash.showAndPaint();
+        QVERIFY(splash.isVisible());
+        QTest::mouseClick(&splash, Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(!splash.isVisible());
+    }
+};
+
+ZELVIK_TEST(TestMainWindow)
+#include "tst_mainwindow.moc"
