@@ -1,0 +1,32 @@
+#pragma once
+// How the item list and the summary pane write field values as text, and how the list colours an
+// item by its status. Part of zelvik_core; pure functions of the user-interface thread (they use
+// the desktop's locale for dates).
+
+#include <QString>
+#include <QVariant>
+
+namespace zelvik {
+
+// A field value as text: null -> ""; whole numbers in plain decimal form; other numbers in their
+// shortest plain form; yes/no as "True" / "False"; dates in the desktop's short date form
+// (QLocale::system()), followed by the time of day when it is not midnight; text with blanks
+// trimmed at both ends. Blobs show as the empty text.
+QString fieldText(const QVariant &value);
+
+// A size in bytes as the item list shows "FileSize": whole kilobytes (the value divided by 1024,
+// the fraction dropped) + " KB"; null as "".
+QString kilobyteText(const QVariant &value);
+
+// Whether the item list shows field `field` as kilobyteText ("FileSize", any letter case).
+bool isFileSizeField(const QString &field);
+
+// The item list's text of field `field`: kilobyteText for "FileSize", else fieldText().
+QString listCellText(const QString &field, const QVariant &value);
+
+// The look of a listed item by its `status`: 0 blue; 30, 31 red; 32, 33 red and bold; any other
+// value or null the list's normal text.
+enum class StatusLook { Normal, Blue, Red, RedBold };
+StatusLook statusLook(const QVariant &status);
+
+} // namespace zelvik

@@ -1,0 +1,91 @@
+#pragma once
+// ItemList: the behaviour of the item list `lvListView` of frmMain: its columns (SetColumns), its
+// fill from the list's result set `rs` (FreshLV) with keys, tags, icons, colours and the column
+// texts, sorting by header clicks, renaming in place, item clicks with the shift flag, the list's
+// keys, the choice of its right-click menu, and the commands "Select &All", "&Invert Selection",
+// "Arrange &Icons" and "&Refresh". The filter box above the list is its FilterBox.
+//
+// Made by frmMain::setupBrowse (parented to the window) after the window built its widgets;
+// it connects itself to the list's events and adds its entries to mnuEdit and mnuView.
+// Threading: user-interface thread only.
+
+#include "shell/ListItem.h"
+#include "shell/TreeNode.h"
+
+#include <QObject>
+#include <QString>
+
+class QMenu;
+
+namespace zelvik {
+
+namespace db {
+class Recordset;
+}
+
+class FilterBox;
+class ListView;
+class frmMain;
+
+class ItemList : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ItemList(frmMain &main);
+    ~ItemList() override;
+
+    // Rebuilds the columns from the column lists (elements before the last, empty one): key and
+    // text the field name (a repeated field name gets a column without key), width in twips,
+    // then the display positions. Allows selecting several items.
+    void SetColumns();
+
+    // Refills the list from `rs` for `node` in one pass (none: empties the list). Keeps the
+    // selected item when its key is still listed, scrolls it into view and shows its summary
+    // (ShowTxt), ignoring errors on the way. A failure other than a missing file-type icon shows
+    // one message (source + "->" + description) and ends the fill, keeping the items added.
+    void FreshLV(const TreeNode &node);
+
+    // The key of the node whose items `rs` holds (set by node selection); the first word of it
+    // begins every item key.
+    QString listedNodeKey() const { return m_listedNodeKey; }
+    void setListedNodeKey(const QString &key) { m_listedNodeKey = key; }
+
+    // A click on the header of column `index` (from 1): the sort rules of the header tags.
+    void columnClicked(int index);
+
+    // The shift flag: a key event of the list reported Shift, Ctrl or Alt held.
+    bool shiftFlag() const { return m_shift; }
+
+    // The menu a right click shows for `item` (none: the list's background) under the tree's
+    // selected node, or nullptr when that situation has no menu. The menu is shown only when it
+    // has a visible entry.
+    QMenu *contextMenuFor(const ListItem &item) const;
+
+    // The commands of the Edit and View menus.
+    void selectAll();
+    void invertSelection();
+    void arrangeIcons();
+    void refresh();
+
+    FilterBox *filterBox() const { return m_filterBox; }
+
+private:
+    struct FillColumns;
+    // Adds the rows of `rs` (positioned on its first row); returns the failure message, if any.
+    QString fill(ListView &list, db::Recordset &rs);
+    ListItem addItem(ListView &list, const QString &key, const QString &text, const QString &icon);
+    void addFileTypeIcon(const QString &key);
+
+    void onItemClick(const ListItem &item);
+    void onKeyDown(int keyCode, int shift);
+    void onMouseUp(int button, int shift, int x, int y);
+    void afterLabelEdit(const ListItem &item, const QString &newString, bool &cancel);
+    void addMenuEntries();
+
+    frmMain &m_main;
+    FilterBox *m_filterBox = nullptr;
+    QString m_listedNodeKey;
+    bool m_shift = false;
+};
+
+} // namespace zelvik

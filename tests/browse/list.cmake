@@ -1,0 +1,12 @@
+# Node selection, the item list, the summary pane and the navigation history.
+list(APPEND TEST_SOURCES
+    LibraryContent.cpp
+    LibraryContent.h
+    BrowseWindow.h
+    tst_itemquery.cpp
+    tst_nodeselection.cpp
+    tst_itemlist.cpp
+    tst_summarypane.cpp
+    tst_history.cpp
+)
+list(APPEND TEST_CLASSES TestItemQuery TestNodeSelection TestItemList TestSummaryPane TestHistory)
