@@ -1,0 +1,1 @@
+select ParentID from FileRelation where delFlag = false and ChildID=102

@@ -1,0 +1,1 @@
+SELECT * INTO tb100 FROM FileRelation WHERE delFlag = false and ParentID=100

@@ -1,0 +1,1 @@
+SELECT file.*,tb101.* FROM file INNER JOIN (tb101 INNER JOIN (tb100) ON tb101.ChildID = tb100.ChildID ) ON file.ID = tb101.ChildID

@@ -1,0 +1,1 @@
+UPDATE file SET linknum=linknum+1 WHERE ID=100

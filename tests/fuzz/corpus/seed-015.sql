@@ -1,0 +1,1 @@
+UPDATE file SET name = 'O''Brien' WHERE ID = 3

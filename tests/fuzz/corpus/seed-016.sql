@@ -1,0 +1,1 @@
+select * from block where BlockID=7

@@ -1,0 +1,1 @@
+Update file set FileModifyDate =#1/5/2024 13:45:10# where ID=102

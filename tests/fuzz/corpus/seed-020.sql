@@ -1,0 +1,1 @@
+select * from FileRelation where ParentID =100

@@ -1,0 +1,1 @@
+INSERT INTO FileRelation (ParentID,ChildID) VALUES (101,104)

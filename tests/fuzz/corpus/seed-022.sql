@@ -1,0 +1,1 @@
+Update file set linknum = linknum + 1 where ID = 104

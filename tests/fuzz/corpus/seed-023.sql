@@ -1,0 +1,1 @@
+UPDATE FileRelation SET ParentID=101 WHERE ParentID =100 and ChildID=104

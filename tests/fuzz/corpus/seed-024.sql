@@ -1,0 +1,1 @@
+UPDATE FileRelation SET delFlag = true WHERE ParentID=100 and ChildID=104

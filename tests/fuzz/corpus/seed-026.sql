@@ -1,0 +1,1 @@
+INSERT INTO FileRelation (ParentID,ChildID) VALUES (100,103);

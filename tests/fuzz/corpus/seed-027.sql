@@ -1,0 +1,1 @@
+select * from FileRelation where delFlag = false and ParentID=101

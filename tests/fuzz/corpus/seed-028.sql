@@ -1,0 +1,1 @@
+Update FileRelation SET delFlag = true WHERE ParentID =100 and ChildID =102

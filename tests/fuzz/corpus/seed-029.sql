@@ -1,0 +1,1 @@
+UPDATE FileRelation SET delFlag=false  WHERE ParentID=101 AND ChildID=106

@@ -1,0 +1,1 @@
+delete * from FileRelation where ParentID=101 and ChildID =106

@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID  WHERE  ImportDate >= #1/2/2024# and ImportDate <=#1/4/2024# 

@@ -1,0 +1,1 @@
+WHERE UCase(ext) = 'PDF'

@@ -1,0 +1,1 @@
+where name like '%O''Brien%'

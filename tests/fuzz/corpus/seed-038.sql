@@ -1,0 +1,1 @@
+WHERE Left(name, 3) = 'rep' and Right(name,2) = "rt" and Mid(name, 2) <> ''

@@ -1,0 +1,1 @@
+WHERE InStr(1, name, 'PORT', 1) > 0 or InStr(name, 'x') = 0

@@ -1,0 +1,1 @@
+WHERE IIf(status >= 30, 'hi', 'lo') = 'hi' and Nz(author, 'none') = 'none'

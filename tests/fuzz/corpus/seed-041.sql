@@ -1,0 +1,1 @@
+WHERE Year(ImportDate) = 2024 and Month(ImportDate) = 1 and Day(ImportDate) = 10

@@ -1,0 +1,1 @@
+WHERE DateDiff("ww", #1/1/2024#, ImportDate) = 3 or DateDiff('yyyy', #12/31/1999 11:59:59 PM#, Now()) > 1

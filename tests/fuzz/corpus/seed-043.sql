@@ -1,0 +1,1 @@
+WHERE ImportDate >= DateAdd("m", -1, #1/31/2024#) and ImportDate < DateAdd('h', 5, Date())

@@ -1,0 +1,1 @@
+WHERE [name] & ext = "reportpdf" and Len(name) > 0 and LCase(type) = 'fil' and Trim(' a ') = 'a'

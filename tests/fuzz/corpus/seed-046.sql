@@ -1,0 +1,1 @@
+DELETE file.* FROM file WHERE ID = 5

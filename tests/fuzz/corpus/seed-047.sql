@@ -1,0 +1,1 @@
+SELECT ID INTO [my table] FROM file WHERE name = "x""y"

@@ -1,0 +1,1 @@
+select count(*) from (select top 2 * from (select top 5 * from file))

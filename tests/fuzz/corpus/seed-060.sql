@@ -1,0 +1,1 @@
+SELECT * FROM file WHERE name LIKE '%%%%%%%%%%%%%%%%%%%%%a%%%%%%%%%%%%%%%%%%%%%b'

@@ -1,0 +1,1 @@
+SELECT like('%a%a%a%a%a%a%a%a%a%a%b', printf('%.*c', 10000, 'a'))

@@ -1,0 +1,1 @@
+ATTACH '/tmp/zelvik-fuzz.db' AS x

@@ -1,0 +1,1 @@
+VACUUM INTO '/tmp/zelvik-fuzz.db'

@@ -1,0 +1,1 @@
+SELECT DateAdd('yyyy', 1e300, Now()), DateAdd('s', -99999999999, '1/1/1'), DateDiff('q', 1e9, -1e9)

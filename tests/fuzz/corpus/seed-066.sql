@@ -1,0 +1,1 @@
+SELECT Mid('abc', 0), Left('abc', -1), Right(NULL, 2), InStr(0, 'a', 'b'), Year('garbage'), Day(45000.5)

@@ -1,0 +1,1 @@
+SELECT upper('ß straße ǅ'), lower('İSTANBUL'), UCase(X'FF00'), Len(X'C3'), Mid('😀😀😀', 2, 1)

@@ -1,0 +1,1 @@
+SELECT name FROM file GROUP BY name HAVING count(*) > 0 ORDER BY 1

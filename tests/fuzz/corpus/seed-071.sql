@@ -1,0 +1,1 @@
+select select select from from from into into into

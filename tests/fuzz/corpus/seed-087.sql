@@ -1,0 +1,1 @@
+delFlag = true
