@@ -1,0 +1,418 @@
+#include "files/Importer.h"
+
+#include "files/FileError.h"
+#include "files/StoredCopyWriter.h"
+#include "store/Connection.h"
+#include "store/DbError.h"
+#include "store/Recordset.h"
+#include "store/Transaction.h"
+#include "store/myDB.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcImport, "zelvik.files.import")
+
+namespace zelvik::files {
+
+QString ImportFailure::message() const
+{
+    return QStringLiteral("importfile error: when ") + path + QStringLiteral(" Save block ") +
+           source + QStringLiteral("->") + description;
+}
+
+namespace {
+
+using NativePaths = std::vector<QByteArray>;
+
+QString text(const QByteArray &nativePath)
+{
+    return QFile::decodeName(nativePath);
+}
+
+QByteArray withoutTrailingSlashes(QByteArray path)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
+}
+
+// The last component of a path ("/" for the root itself).
+QByteArray lastComponent(const QByteArray &path)
+{
+    const QByteArray trimmed = withoutTrailingSlashes(path);
+    const qsizetype slash = trimmed.lastIndexOf('/');
+    const QByteArray name = slash < 0 ? trimmed : trimmed.mid(slash + 1);
+    return name.isEmpty() ? trimmed : name;
+}
+
+// The folder holding `path`, absolute, without a trailing separator except for the root.
+QByteArray folderOf(const QByteArray &path)
+{
+    QByteArray absolute = path;
+    if (!absolute.startsWith('/'))
+        absolute = QFile::encodeName(QDir::currentPath()) + '/' + absolute;
+    absolute = withoutTrailingSlashes(absolute);
+    const qsizetype slash = absolute.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : withoutTrailingSlashes(absolute.left(slash));
+}
+
+QByteArray child(const QByteArray &folder, const char *name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+struct DirCloser
+{
+    DIR *dir;
+    ~DirCloser() { ::closedir(dir); }
+};
+
+[[noreturn]] void failListing(const QByteArray &folder, int error)
+{
+    throw FileError(QString::fromLatin1(FileError::ImportSource),
+                    QStringLiteral("Cannot list ") + text(folder) + QStringLiteral(": ") +
+                        qt_error_string(error));
+}
+
+// A folder's files, then its subfolders, each in the order the file system lists them.
+NativePaths folderContents(const QByteArray &folder)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        failListing(folder, errno);
+    const DirCloser closer{dir};
+    NativePaths files;
+    NativePaths folders;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0)
+                failListing(folder, errno);
+            break;
+        }
+        const char *name = entry->d_name;
+        if (qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0)
+            continue;
+        QByteArray path = child(folder, name);
+        bool isFile = entry->d_type == DT_REG;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (!isFile && !isFolder) {
+            // Symbolic links count as what they point at; dangling ones, FIFOs, sockets and
+            // devices are neither files nor folders.
+            struct stat st;
+            if (::stat(path.constData(), &st) == 0) {
+                isFile = S_ISREG(st.st_mode);
+                isFolder = S_ISDIR(st.st_mode);
+            }
+        }
+        if (isFile)
+            files.push_back(std::move(path));
+        else if (isFolder)
+            folders.push_back(std::move(path));
+    }
+    files.reserve(files.size() + folders.size());
+    for (QByteArray &f : folders)
+        files.push_back(std::move(f));
+    return files;
+}
+
+struct FolderIdentity
+{
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderIdentity &) const = default;
+};
+
+} // namespace
+
+struct Importer::Private
+{
+    Private(db::Connection &c, const QString &path, ImportObserver *o)
+        : connection(c), observer(o ? o : &silent), copies(path + QStringLiteral("_tmp"))
+    {
+    }
+
+    struct PendingCollection
+    {
+        QString parentId;
+        QString id;
+        QString name;
+    };
+
+    // Returns false when the import stops (cancelled); failures throw.
+    bool importLevel(const QString &parentId, const NativePaths &paths);
+    // Returns false when the folder was not entered (already being imported).
+    bool importFolder(const QString &parentId, const QByteArray &path, const struct stat &st,
+                      bool &stopped);
+    void importFile(const QString &parentId, const QByteArray &path);
+
+    void statement()
+    {
+        ++statements;
+        if (faultHook)
+            faultHook(ImportFault::Statement, statements);
+    }
+    void ensureBatch()
+    {
+        if (batch)
+            return;
+        batch.emplace(connection);
+        batchClock.start();
+        batchFiles = 0;
+    }
+    void commitBatch();
+    void abandonBatch() noexcept;
+    void commitIfDue()
+    {
+        if (batch &&
+            (batchFiles >= options.batchFiles || batchClock.elapsed() >= options.batchMilliseconds))
+            commitBatch();
+    }
+
+    db::Connection &connection;
+    ImportObserver silent;
+    ImportObserver *observer;
+    ImportOptions options;
+    ImportFaultHook faultHook;
+    StoredCopyWriter copies;
+    std::unique_ptr<db::Recordset> rs;
+    std::optional<db::Transaction> batch;
+    QElapsedTimer batchClock;
+    int batchFiles = 0;
+    std::vector<PendingCollection> pendingCollections;
+    std::vector<FolderIdentity> folderStack;
+    QString currentPath;
+    qint64 importCnt = 0;
+    qint64 committedCnt = 0;
+    qint64 copiesMade = 0;
+    qint64 statements = 0;
+    qint64 commits = 0;
+    bool running = false;
+};
+
+void Importer::Private::commitBatch()
+{
+    if (!batch)
+        return;
+    try {
+        copies.flush(); // the copies reach the disk before the rows that name them
+        ++commits;
+        if (faultHook)
+            faultHook(ImportFault::Commit, commits);
+        batch->commit();
+    } catch (...) {
+        abandonBatch();
+        throw;
+    }
+    batch.reset();
+    copies.commitBatch();
+    committedCnt = importCnt;
+    const std::vector<PendingCollection> added = std::exchange(pendingCollections, {});
+    for (const PendingCollection &c : added)
+        observer->collectionAdded(c.parentId, c.id, c.name);
+}
+
+void Importer::Private::abandonBatch() noexcept
+{
+    if (batch)
+        batch->rollback();
+    batch.reset();
+    copies.abandonBatch();
+    pendingCollections.clear();
+    importCnt = committedCnt;
+}
+
+bool Importer::Private::importLevel(const QString &parentId, const NativePaths &paths)
+{
+    const qint64 total = qint64(paths.size());
+    qint64 done = 0;
+    for (const QByteArray &path : paths) {
+        if (!observer->proceed())
+            return false;
+        currentPath = text(path);
+        struct stat st;
+        const bool exists = ::stat(path.constData(), &st) == 0;
+        bool stopped = false;
+        if (exists && S_ISDIR(st.st_mode)) {
+            if (!importFolder(parentId, path, st, stopped))
+                continue;
+        } else if (exists && S_ISREG(st.st_mode)) {
+            importFile(parentId, path);
+        } else {
+            commitBatch(); // nothing waits uncommitted while the user reads the message
+            observer->pathMissing(currentPath);
+            continue;
+        }
+        ++done;
+        ++importCnt;
+        observer->progress(done, total, importCnt);
+        if (!S_ISDIR(st.st_mode))
+            observer->fileImported(importCnt);
+        if (stopped)
+            return false;
+        commitIfDue();
+    }
+    return true;
+}
+
+bool Importer::Private::importFolder(const QString &parentId, const QByteArray &path,
+                                     const struct stat &st, bool &stopped)
+{
+    const FolderIdentity identity{st.st_dev, st.st_ino};
+    if (std::find(folderStack.begin(), folderStack.end(), identity) != folderStack.end()) {
+        qCInfo(lcImport) << "not entering" << currentPath << "again: it is being imported";
+        return false;
+    }
+    const QString name = text(lastComponent(path));
+    const QString folderPath = currentPath;
+    ensureBatch();
+    statement();
+    const QString newId = myDB::NewItem(connection, parentId, name, QStringLiteral("GRO"), {});
+    Q_ASSERT(!newId.isEmpty());
+    pendingCollections.push_back({parentId, newId, name});
+
+    const NativePaths contents = folderContents(path);
+    folderStack.push_back(identity);
+    stopped = !importLevel(newId, contents);
+    folderStack.pop_back();
+    currentPath = folderPath;
+    return true;
+}
+
+void Importer::Private::importFile(const QString &parentId, const QByteArray &path)
+{
+    observer->fileStarting(currentPath);
+    ensureBatch();
+
+    const QString fileName = text(lastComponent(path));
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString baseName = dot < 0 ? fileName : fileName.left(dot);
+    const QString ext = dot < 0 ? QString() : fileName.mid(dot + 1);
+
+    const qint64 copyNumber = ++copiesMade;
+    std::function<void()> copySeam;
+    if (faultHook)
+        copySeam = [this, copyNumber] { faultHook(ImportFault::Copy, copyNumber); };
+    const StoredCopyWriter::SourceInfo source = copies.copyToPart(path, copySeam);
+
+    db::Transaction item(connection); // a savepoint inside the batch
+    try {
+        rs->addNew();
+        rs->setValue(QStringLiteral("Name"), baseName);
+        rs->setValue(QStringLiteral("Path"), text(folderOf(path)));
+        rs->setValue(QStringLiteral("ext"), ext);
+        rs->setValue(QStringLiteral("Status"), 0);
+        rs->setValue(QStringLiteral("linknum"), 0);
+        rs->setValue(QStringLiteral("Type"), QStringLiteral("FIL"));
+        rs->setValue(QStringLiteral("CreateDate"), source.created);
+        rs->setValue(QStringLiteral("ImportDate"), QDate::currentDate());
+        rs->setValue(QStringLiteral("FileModifyDate"), source.modified);
+        rs->setValue(QStringLiteral("FileSize"), source.size);
+        statement();
+        rs->update();
+        const QString id = rs->value(QStringLiteral("ID")).toString().trimmed();
+
+        copies.place(ext.isEmpty() ? id : id + QLatin1Char('.') + ext);
+        statement();
+        connection.execute(QStringLiteral("INSERT INTO FileRelation (ParentID,ChildID) ") +
+                           QStringLiteral(" VALUES (") + parentId + QLatin1Char(',') + id +
+                           QLatin1Char(')'));
+        statement();
+        connection.execute(QStringLiteral("UPDATE file SET linknum = linknum + 1 WHERE ID=") + id);
+        item.commit();
+    } catch (...) {
+        rs->cancelUpdate();
+        copies.discard();
+        throw; // `item` undoes the row and the link
+    }
+    copies.keep();
+    ++batchFiles;
+}
+
+Importer::Importer(db::Connection &connection, const QString &databasePath,
+                   ImportObserver *observer)
+    : d(std::make_unique<Private>(connection, databasePath, observer))
+{
+}
+
+Importer::~Importer() = default;
+
+void Importer::setOptions(const ImportOptions &options)
+{
+    d->options = options;
+}
+
+void Importer::setFaultHook(ImportFaultHook hook)
+{
+    d->faultHook = std::move(hook);
+}
+
+qint64 Importer::importCount() const
+{
+    return d->importCnt;
+}
+
+ImportResult Importer::importFiles(const QString &parentId, const QStringList &paths)
+{
+    Q_ASSERT_X(!d->running, "Importer::importFiles", "not re-entrant");
+    ImportResult result;
+    if (paths.isEmpty())
+        return result;
+    d->running = true;
+    d->currentPath.clear();
+
+    const auto fail = [&](const QString &source, const QString &description) {
+        result.failure = ImportFailure{d->currentPath, source, description};
+        qCWarning(lcImport) << result.failure->message();
+    };
+    try {
+        bool isNumber = false;
+        const qint64 parent = parentId.trimmed().toLongLong(&isNumber);
+        if (!isNumber || parent < 0)
+            throw FileError(QString::fromLatin1(FileError::ImportSource),
+                            QStringLiteral("'") + parentId +
+                                QStringLiteral("' is not the ID of a collection"));
+        d->rs = std::make_unique<db::Recordset>();
+        d->rs->open(QStringLiteral("select * from file"), d->connection, db::CursorType::Keyset,
+                    db::LockType::Optimistic);
+        NativePaths native;
+        native.reserve(size_t(paths.size()));
+        for (const QString &path : paths)
+            native.push_back(QFile::encodeName(path));
+        result.cancelled = !d->importLevel(QString::number(parent), native);
+        d->commitBatch();
+    } catch (const db::DbError &e) {
+        fail(e.source(), e.description());
+    } catch (const FileError &e) {
+        fail(e.source(), e.description());
+    } catch (const std::exception &e) {
+        fail(QString::fromLatin1(FileError::ImportSource), QString::fromUtf8(e.what()));
+    }
+    if (result.failure) {
+        // Keep what was imported before the failure (the failed file's savepoint is undone).
+        try {
+            d->commitBatch();
+        } catch (const std::exception &e) {
+            qCWarning(lcImport) << "the last batch could not be committed:" << e.what();
+        }
+    }
+    d->rs.reset();
+    d->folderStack.clear();
+    d->running = false;
+    return result;
+}
+
+} // namespace zelvik::files

@@ -1,0 +1,106 @@
+#pragma once
+// Importer: turns files and folder trees into items of one library (the work of ImportFiles,
+// without a window). Each file becomes an item of type "FIL" linked under the target collection,
+// with its stored copy in the library's temporary directory (database path + "_tmp", which must
+// exist); each folder becomes a collection (myDB::NewItem, type "GRO", the folder's name) into
+// which its files and then its subfolders are imported, each group in the order the file system
+// lists it (hidden files included), to any depth.
+//
+// Durability:
+// - A file is atomic: its stored copy is written completely under a temporary name first; then,
+//   inside a savepoint, its row is added, the copy renamed to ID[.ext], the link
+//   "INSERT INTO FileRelation (ParentID,ChildID)  VALUES (" parent "," ID ")" added and
+//   "UPDATE file SET linknum = linknum + 1 WHERE ID=" ID run. A failure at any step undoes the
+//   savepoint and removes the copy: no row without its link or its copy, no partial copy.
+// - Work is committed in batches (batchFiles files or batchMilliseconds, whichever comes first,
+//   and before every message the window shows); before each commit the batch's copies and their
+//   directory entries are flushed to disk (StoredCopyWriter). A crash loses at most the batch in
+//   flight; the copies it leaves behind are orphans no row names.
+// - A failure ends the whole import; what was imported before it stays committed.
+//
+// Paths: the given paths are texts; folder contents are listed with the system's own calls and
+// kept as native byte strings, so a file whose name is not valid UTF-8 imports as itself (its
+// `name` and `path` columns hold the decoded text). A file is a regular file (after following
+// symbolic links), a folder a directory; a folder listing skips every other kind of entry. A
+// path given that is neither is reported (ImportObserver::pathMissing). A folder whose identity
+// (device and inode: the canonical folder) is on the current recursion stack is not entered
+// again (a symbolic-link loop), and makes no collection.
+//
+// Threading: the calling thread only; not re-entrant (ImportObserver calls must not start
+// another import on the same Importer).
+
+#include "files/ImportObserver.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zelvik::db {
+class Connection;
+}
+
+namespace zelvik::files {
+
+// The steps a fault hook may make fail. Copy: a file's copy, after its first bytes are written;
+// Statement: a database statement of the import (a folder's NewItem, a file's row, its link, its
+// link count); Commit: a batch's commit (after its copies are flushed).
+enum class ImportFault { Copy, Statement, Commit };
+// Called before each such step with the step's ordinal within its kind (from 1, counted over the
+// Importer's lifetime). Throwing from it makes the step fail as a real failure would: throw
+// FileError for a copy, db::DbError for a statement or a commit.
+using ImportFaultHook = std::function<void(ImportFault fault, qint64 ordinal)>;
+
+struct ImportOptions
+{
+    int batchFiles = 256;
+    int batchMilliseconds = 200;
+};
+
+// Why an import ended early: the path being imported and the error's source and description.
+struct ImportFailure
+{
+    QString path;
+    QString source;
+    QString description;
+    // "importfile error: when " + path + " Save block " + source + "->" + description
+    QString message() const;
+};
+
+struct ImportResult
+{
+    bool cancelled = false;
+    std::optional<ImportFailure> failure;
+};
+
+class Importer
+{
+public:
+    // `connection`: the library's open connection; `databasePath`: the path under which it is
+    // open (the stored copies go to databasePath + "_tmp"). `observer` may be null; not owned.
+    Importer(db::Connection &connection, const QString &databasePath,
+             ImportObserver *observer = nullptr);
+    ~Importer();
+    Importer(const Importer &) = delete;
+    Importer &operator=(const Importer &) = delete;
+
+    void setOptions(const ImportOptions &options);
+    void setFaultHook(ImportFaultHook hook);
+
+    // Imports `paths` in order into collection `parentId` (a decimal item ID). Returns when all
+    // paths are done, when the observer cancels, or at the first failure. An empty list does
+    // nothing. Never throws (a parentId that is not an ID is a failure).
+    ImportResult importFiles(const QString &parentId, const QStringList &paths);
+
+    // Files and folders imported so far by this Importer (ImportCnt); after a batch that failed
+    // to commit it counts only what is stored.
+    qint64 importCount() const;
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+} // namespace zelvik::files

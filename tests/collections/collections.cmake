@@ -1,0 +1,3 @@
+# New collections and notes.
+list(APPEND TEST_SOURCES tst_newitems.cpp)
+list(APPEND TEST_CLASSES TestNewItems)

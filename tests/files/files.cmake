@@ -1,0 +1,4 @@
+# Import, stored copies and opening.
+list(APPEND TEST_SOURCES LibraryCheck.cpp SourceTree.cpp tst_importer.cpp tst_importdialog.cpp
+    tst_openitem.cpp)
+list(APPEND TEST_CLASSES TestImporter TestImportDialog TestOpenItem)

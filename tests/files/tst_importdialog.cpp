@@ -1,0 +1,323 @@
+// "Import Files" and the import dialog in the real main window: the prompts, the dialog's
+// captions, labels and buttons while it runs, Cancel, messages, tree nodes for folders, and the
+// list refilled afterwards.
+#include "LibraryCheck.h"
+#include "MainWindowFixture.h"
+#include "SourceTree.h"
+#include "TestMain.h"
+#include "files/FileError.h"
+#include "files/frmImportFiles.h"
+#include "shell/ListView.h"
+#include "shell/TreeView.h"
+#include "shell/frmMain.h"
+#include "store/Connection.h"
+#include "store/Recordset.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace zelvik;
+using files::ImportFault;
+using test::MainWindowFixture;
+using test::SourceTree;
+
+Q_DECLARE_METATYPE(zelvik::files::ImportFault)
+
+namespace {
+
+// What a scripted run of the dialog saw.
+struct DialogRun
+{
+    QStringList labelsDuringCopies;
+    QList<bool> okEnabledDuringCopies;
+    QString label;
+    QString caption;
+    bool okEnabled = false;
+    bool visibleAfterwards = false;
+    int barValue = -1;
+    int barMaximum = -1;
+    QString statusDuringRun;
+};
+
+// A library opened in the window with its root selected and listed.
+struct Window
+{
+    MainWindowFixture w;
+    qint16 lib = w.addLibrary();
+    frmMain &main = w.main();
+
+    TreeNode selectRoot()
+    {
+        TreeNode root = main.tvTreeView->Nodes(MainWindowFixture::nodeKey(lib, "0"));
+        main.tvTreeView->setSelectedItem(root);
+        main.selectNode(root);
+        return root;
+    }
+    QString scalar(const QString &sql)
+    {
+        db::Recordset rs;
+        rs.open(sql, main.Connection(lib));
+        return rs.isEOF() ? QString() : rs.value(0).toString();
+    }
+    QString idOf(const QString &name, const QString &type)
+    {
+        return scalar(QStringLiteral("select ID from file where name = '%1' and type = '%2'")
+                          .arg(name, type));
+    }
+    // Queues the dialog: `during` runs from the import's fault seam before each file's copy
+    // (and may press buttons); the run ends by OK unless the dialog closed itself.
+    void queueImportDialog(DialogRun &run,
+                           std::function<void(frmImportFiles &, qint64)> during = {},
+                           files::ImportFaultHook fault = {})
+    {
+        w.prompts().queueDialog(
+            [this, &run, during, fault](QDialog &d) {
+                auto &dialog = static_cast<frmImportFiles &>(d);
+                dialog.setFaultHook([&run, &dialog, during, fault](ImportFault f, qint64 n) {
+                    if (f == ImportFault::Copy) {
+                        run.labelsDuringCopies << dialog.Label1->text();
+                        run.okEnabledDuringCopies << dialog.cmdOK->isEnabled();
+                        if (during)
+                            during(dialog, n);
+                    }
+                    if (fault)
+                        fault(f, n);
+                });
+                run.statusDuringRun = main.statusText();
+                QSignalSpy finished(&dialog, &frmImportFiles::importFinished);
+                if (!finished.wait(20000))
+                    return -1;
+                run.label = dialog.Label1->text();
+                run.caption = dialog.windowTitle();
+                run.okEnabled = dialog.cmdOK->isEnabled();
+                run.visibleAfterwards = dialog.isVisible();
+                run.barValue = dialog.pb1->value();
+                run.barMaximum = dialog.pb1->maximum();
+                if (dialog.isVisible())
+                    dialog.cmdOK->click();
+                return dialog.result();
+            },
+            QStringLiteral("zelvik::frmImportFiles"));
+    }
+    void importFiles()
+    {
+        main.findChild<QAction *>(QStringLiteral("mnupop_files_import"))->trigger();
+    }
+};
+
+} // namespace
+
+class TestImportDialog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void importFilesCommandImportsAndRefillsTheList()
+    {
+        Window win;
+        win.selectRoot();
+        SourceTree src;
+        const QString bar = src.file(QStringLiteral("a|b.pdf"), "bar");
+        const QString plain = src.file(QStringLiteral("plain.txt"), "plain");
+        win.w.prompts().queueOpenFiles({bar, plain});
+        DialogRun run;
+        win.queueImportDialog(run);
+        win.importFiles();
+        QVERIFY(win.w.prompts().allAnswered());
+
+        const test::PromptRecord &ask = win.w.prompts().records().first();
+        QCOMPARE(ask.kind, QStringLiteral("openFiles"));
+        QCOMPARE(ask.title, QStringLiteral("file select"));
+        QCOMPARE(ask.filter, QStringLiteral("pdf files(*.pdf)|*.pdf|All Files(*.*)|*.*"));
+        QCOMPARE(ask.folder, win.w.desktop().programFolder());
+        QVERIFY(ask.multiple);
+
+        QCOMPARE(run.statusDuringRun, QStringLiteral("Importing files ..."));
+        QCOMPARE(run.labelsDuringCopies, (QStringList{QStringLiteral("Importing ") + bar,
+                                                      QStringLiteral("Importing ") + plain}));
+        QCOMPARE(run.okEnabledDuringCopies, (QList<bool>{false, false}));
+        QCOMPARE(run.label, QStringLiteral("Imported 2 files"));
+        QCOMPARE(run.caption, QStringLiteral("Imported 2 files"));
+        QVERIFY(run.okEnabled);
+        QCOMPARE(run.barValue, 2);
+        QCOMPARE(run.barMaximum, 2);
+        QCOMPARE(win.main.statusText(), QStringLiteral("Done"));
+
+        // The "|" in a name is part of the name, not a separator of paths.
+        const QString id = win.idOf(QStringLiteral("a|b"), QStringLiteral("FIL"));
+        QVERIFY(!id.isEmpty());
+        QVERIFY(win.main.lvListView->contains(MainWindowFixture::nodeKey(win.lib, id) +
+                                              QStringLiteral(" 0")));
+        QVERIFY(win.main.lvListView->contains(
+            MainWindowFixture::nodeKey(win.lib,
+                                       win.idOf(QStringLiteral("plain"), QStringLiteral("FIL"))) +
+            QStringLiteral(" 0")));
+        QCOMPARE(test::libraryProblems(win.main.Connection(win.lib), win.main.Path(win.lib)),
+                 QStringList());
+    }
+
+    void commandEndsSilently_data()
+    {
+        QTest::addColumn<bool>("chooseFiles");
+        QTest::addColumn<bool>("selectNode");
+        QTest::newRow("file dialog cancelled") << false << true;
+        QTest::newRow("no node selected") << true << false;
+    }
+    void commandEndsSilently()
+    {
+        QFETCH(bool, chooseFiles);
+        QFETCH(bool, selectNode);
+        Window win;
+        if (selectNode)
+            win.selectRoot();
+        else
+            win.main.tvTreeView->setSelectedItem({});
+        SourceTree src;
+        win.main.setStatusText(QStringLiteral("before"));
+        win.w.prompts().queueOpenFiles(chooseFiles ? QStringList{src.file(QStringLiteral("a.txt"))}
+                                                   : QStringList());
+        win.importFiles();
+        QCOMPARE(win.w.prompts().records().size(), 1); // the file dialog only
+        QCOMPARE(win.main.statusText(), QStringLiteral("before"));
+        QCOMPARE(win.scalar(QStringLiteral("select count(*) from file")), QStringLiteral("3"));
+    }
+
+    void foldersGetTreeNodes()
+    {
+        Window win;
+        const TreeNode root = win.selectRoot();
+        SourceTree src;
+        src.file(QStringLiteral("Docs/a.txt"));
+        src.folder(QStringLiteral("Docs/Sub"));
+        win.w.prompts().queueOpenFiles({src.path(QStringLiteral("Docs"))});
+        DialogRun run;
+        win.queueImportDialog(run);
+        win.importFiles();
+        QCOMPARE(run.label, QStringLiteral("Imported 3 files"));
+
+        const QString docs = win.idOf(QStringLiteral("Docs"), QStringLiteral("GRO"));
+        const QString sub = win.idOf(QStringLiteral("Sub"), QStringLiteral("GRO"));
+        const TreeNode docsNode =
+            win.main.tvTreeView->find(MainWindowFixture::nodeKey(win.lib, docs));
+        QVERIFY(!docsNode.isNull());
+        QCOMPARE(docsNode.Parent(), root);
+        QCOMPARE(docsNode.Text(), QStringLiteral("Docs"));
+        QCOMPARE(docsNode.Tag(), QStringLiteral("GRO"));
+        QCOMPARE(docsNode.Image(), QStringLiteral("vclosed"));
+        const TreeNode subNode =
+            win.main.tvTreeView->find(MainWindowFixture::nodeKey(win.lib, sub));
+        QVERIFY(!subNode.isNull());
+        QCOMPARE(subNode.Parent(), docsNode);
+        // The root was listed: the new collection shows in the list.
+        QVERIFY(win.main.lvListView->contains(MainWindowFixture::nodeKey(win.lib, docs) +
+                                              QStringLiteral(" 0")));
+    }
+
+    void cancelStopsBeforeTheNextFile_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel button") << false;
+        QTest::newRow("Escape key") << true;
+    }
+    void cancelStopsBeforeTheNextFile()
+    {
+        QFETCH(bool, escape);
+        Window win;
+        win.selectRoot();
+        SourceTree src;
+        for (int i = 0; i < 4; ++i)
+            src.file(QStringLiteral("Docs/f%1.txt").arg(i));
+        win.w.prompts().queueOpenFiles({src.path(QStringLiteral("Docs"))});
+        DialogRun run;
+        win.queueImportDialog(run, [escape](frmImportFiles &dialog, qint64 copy) {
+            if (copy != 2)
+                return;
+            if (escape)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                dialog.cmdCancel->click();
+            QVERIFY(dialog.isVisible()); // Cancel only sets the flag
+        });
+        win.importFiles();
+        QCOMPARE(win.scalar(QStringLiteral("select count(*) from file where type = 'FIL'")),
+                 QStringLiteral("2"));
+        // Two files and the folder whose import was cancelled.
+        QCOMPARE(run.label, QStringLiteral("Imported 3 files"));
+        QCOMPARE(run.caption, QStringLiteral("Imported 2 files"));
+        QVERIFY(run.okEnabled);
+        QVERIFY(run.visibleAfterwards);
+        QCOMPARE(test::libraryProblems(win.main.Connection(win.lib), win.main.Path(win.lib)),
+                 QStringList());
+    }
+
+    void missingPathIsReportedAndTheImportGoesOn()
+    {
+        Window win;
+        win.selectRoot();
+        SourceTree src;
+        const QString missing = src.path(QStringLiteral("vanished.pdf"));
+        win.w.prompts().queueOpenFiles(
+            {src.file(QStringLiteral("a.txt")), missing, src.file(QStringLiteral("b.txt"))});
+        DialogRun run;
+        win.queueImportDialog(run);
+        win.w.prompts().queueMessage(MsgResult::OK);
+        win.importFiles();
+        QVERIFY(win.w.prompts().allAnswered());
+        const test::PromptRecord &message = win.w.prompts().records().at(2);
+        QCOMPARE(message.text, missing + QStringLiteral("doesn't exist"));
+        QCOMPARE(message.buttons, MsgButtons::OK);
+        QCOMPARE(message.icon, MsgIcon::None);
+        QCOMPARE(run.label, QStringLiteral("Imported 2 files"));
+        QCOMPARE(run.barValue, 2);
+        QCOMPARE(run.barMaximum, 3);
+    }
+
+    void failureShowsItsMessageAndClosesTheDialog()
+    {
+        Window win;
+        win.selectRoot();
+        SourceTree src;
+        const QString first = src.file(QStringLiteral("first.txt"));
+        const QString second = src.file(QStringLiteral("second.txt"));
+        win.w.prompts().queueOpenFiles({first, second, src.file(QStringLiteral("third.txt"))});
+        DialogRun run;
+        win.queueImportDialog(run, {}, [](ImportFault f, qint64 n) {
+            if (f == ImportFault::Copy && n == 2)
+                throw files::FileError(QStringLiteral("Import"),
+                                       QStringLiteral("No space left on device"));
+        });
+        win.w.prompts().queueMessage(MsgResult::OK);
+        win.importFiles();
+        QVERIFY(win.w.prompts().allAnswered());
+        const test::PromptRecord &message = win.w.prompts().records().at(2);
+        QCOMPARE(message.text, QStringLiteral("importfile error: when ") + second +
+                                   QStringLiteral(" Save block Import->No space left on device"));
+        QCOMPARE(message.icon, MsgIcon::None);
+        QVERIFY(!run.visibleAfterwards);
+        // The file before the failure stays and is listed.
+        QCOMPARE(win.scalar(QStringLiteral("select count(*) from file where type = 'FIL'")),
+                 QStringLiteral("1"));
+        QCOMPARE(win.main.statusText(), QStringLiteral("Done"));
+        QVERIFY(win.main.lvListView->contains(
+            MainWindowFixture::nodeKey(win.lib,
+                                       win.idOf(QStringLiteral("first"), QStringLiteral("FIL"))) +
+            QStringLiteral(" 0")));
+        QCOMPARE(test::libraryProblems(win.main.Connection(win.lib), win.main.Path(win.lib)),
+                 QStringList());
+    }
+
+    void emptyPathListLeavesOkEnabled()
+    {
+        MainWindowFixture w;
+        frmImportFiles dialog(w.main());
+        dialog.ImportFiles(0, QStringLiteral("0"), {});
+        QVERIFY(dialog.cmdOK->isEnabled());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Message"));
+        QVERIFY(w.prompts().records().isEmpty());
+    }
+};
+
+ZELVIK_TEST(TestImportDialog)
+#include "tst_importdialog.moc"

@@ -1,0 +1,561 @@
+// The import without a window: rows, stored copies, links, folders as collections, names the
+// file system allows, Cancel at every level, failures and crashes that leave the library
+// consistent.
+#include "LibraryCheck.h"
+#include "SourceTree.h"
+#include "TestLibrary.h"
+#include "TestMain.h"
+#include "files/FileError.h"
+#include "files/Importer.h"
+#include "store/Connection.h"
+#include "store/DbError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <climits>
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zelvik;
+using files::Importer;
+using files::ImportFault;
+using files::ImportResult;
+using test::libraryProblems;
+using test::SourceTree;
+using test::TestLibrary;
+
+Q_DECLARE_METATYPE(zelvik::files::ImportFault)
+
+namespace {
+
+// Records what the import tells its window; cancels at the n-th proceed() when asked.
+struct Recorder : files::ImportObserver
+{
+    int cancelAt = 0;
+    int proceeds = 0;
+    QStringList started;
+    QStringList progressed;
+    QStringList collections;
+    QStringList missing;
+    QList<qint64> imported;
+
+    bool proceed() override { return cancelAt == 0 || ++proceeds < cancelAt; }
+    void fileStarting(const QString &path) override { started << path; }
+    void progress(qint64 done, qint64 total, qint64 importCnt) override
+    {
+        progressed << QStringLiteral("%1/%2 (%3)").arg(done).arg(total).arg(importCnt);
+    }
+    void fileImported(qint64 importCnt) override { imported << importCnt; }
+    void collectionAdded(const QString &parentId, const QString &id, const QString &name) override
+    {
+        collections << parentId + QLatin1Char('>') + id + QLatin1Char(' ') + name;
+    }
+    void pathMissing(const QString &path) override { missing << path; }
+};
+
+// Batches by count only, so that no test depends on the clock.
+files::ImportOptions batchesOf(int files)
+{
+    return files::ImportOptions{files, INT_MAX};
+}
+
+QString idOf(TestLibrary &lib, const QString &name, const QString &type)
+{
+    return lib
+        .scalar(QStringLiteral("select ID from file where name = '%1' and type = '%2'")
+                    .arg(QString(name).replace(u'\'', QStringLiteral("''")), type))
+        .toString();
+}
+
+int countOf(TestLibrary &lib, const QString &type)
+{
+    return lib.scalar(QStringLiteral("select count(*) from file where type = '%1'").arg(type))
+        .toInt();
+}
+
+QByteArray storedCopy(TestLibrary &lib, const QString &name)
+{
+    QFile f(lib.tmpDir() + QLatin1Char('/') + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestImporter : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void folderWithTwoFilesAndEmptySubfolder()
+    {
+        TestLibrary lib;
+        SourceTree src;
+        src.file(QStringLiteral("Docs/a.pdf"), "AAAA");
+        src.file(QStringLiteral("Docs/b.txt"), "BB");
+        src.folder(QStringLiteral("Docs/Empty"));
+        Recorder rec;
+        Importer importer(lib.connection(), lib.path(), &rec);
+        importer.setOptions(batchesOf(256));
+
+        const ImportResult result =
+            importer.importFiles(QStringLiteral("0"), {src.path(QStringLiteral("Docs"))});
+        QVERIFY(!result.failure);
+        QVERIFY(!result.cancelled);
+        QCOMPARE(importer.importCount(), qint64(4));
+
+        const QString docs = idOf(lib, QStringLiteral("Docs"), QStringLiteral("GRO"));
+        const QString empty = idOf(lib, QStringLiteral("Empty"), QStringLiteral("GRO"));
+        QCOMPARE(
+            lib.rows(QStringLiteral("select ParentID from FileRelation where ChildID = ") + docs),
+            QStringList{QStringLiteral("0")});
+        QCOMPARE(
+            lib.rows(QStringLiteral("select ParentID from FileRelation where ChildID = ") + empty),
+            QStringList{docs});
+        QCOMPARE(lib.rows(QStringLiteral("select name from file inner join FileRelation on "
+                                         "file.ID = FileRelation.ChildID where ParentID = ") +
+                          docs + QStringLiteral(" order by name")),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("Empty")}));
+        QCOMPARE(lib.scalar(QStringLiteral("select count(*) from FileRelation where ParentID = ") +
+                            empty)
+                     .toInt(),
+                 0);
+        // Files first, then the subfolder; the enclosing level's count comes back at the end.
+        QCOMPARE(rec.progressed,
+                 (QStringList{QStringLiteral("1/3 (1)"), QStringLiteral("2/3 (2)"),
+                              QStringLiteral("3/3 (3)"), QStringLiteral("1/1 (4)")}));
+        QCOMPARE(rec.imported, (QList<qint64>{1, 2}));
+        QCOMPARE(rec.collections,
+                 (QStringList{QStringLiteral("0>") + docs + QStringLiteral(" Docs"),
+                              docs + QLatin1Char('>') + empty + QStringLiteral(" Empty")}));
+
+        const QString a = idOf(lib, QStringLiteral("a"), QStringLiteral("FIL"));
+        QCOMPARE(storedCopy(lib, a + QStringLiteral(".pdf")), QByteArray("AAAA"));
+        const QStringList sql = lib.executedSql();
+        for (const QString &id : {a, idOf(lib, QStringLiteral("b"), QStringLiteral("FIL"))}) {
+            QVERIFY(sql.contains(QStringLiteral("INSERT INTO FileRelation (ParentID,ChildID)  "
+                                                "VALUES (") +
+                                 docs + QLatin1Char(',') + id + QLatin1Char(')')));
+            QVERIFY(sql.contains(QStringLiteral("UPDATE file SET linknum = linknum + 1 WHERE ID=") +
+                                 id));
+        }
+        QCOMPARE(libraryProblems(lib.connection(), lib.path()), QStringList());
+    }
+
+    void fileRowHoldsTheSourcesFacts()
+    {
+        TestLibrary lib;
+        SourceTree src;
+        const QByteArray content("%PDF-1.4 some bytes\0with a nul", 30);
+        const QString path = src.file(QStringLiteral("x/a.b.pdf"), content);
+        const QDateTime modified(QDate(2021, 3, 4), QTime(5, 6, 7));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        const QDate before = QDate::currentDate();
+        Importer importer(lib.connection(), lib.path());
+        QVERIFY(!importer.importFiles(QStringLiteral("3"), {path}).failure);
+
+        const QString id = idOf(lib, QStringLiteral("a.b"), QStringLiteral("FIL"));
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(lib.rows(QStringLiteral("select name, path, ext, status, linknum, type, FileSize "
+                                         "from file where ID = ") +
+                          id),
+                 QStringList{QStringLiteral("a.b|") + src.path(QStringLiteral("x")) +
+                             QStringLiteral("|pdf|0|1|FIL|30")});
+        const auto date = [&](const char *column) {
+            return lib
+                .scalar(QStringLiteral("select %1 from file where ID = %2")
+                            .arg(QLatin1String(column), id))
+                .toDateTime();
+        };
+        QCOMPARE(date("FileModifyDate"), modified);
+        const QDateTime importDate = date("ImportDate");
+        QVERIFY(importDate == QDateTime(before, QTime(0, 0)) ||
+                importDate == QDateTime(QDate::currentDate(), QTime(0, 0)));
+        // The birth time where the file system keeps one, else the modification time.
+        const QDateTime born = QFileInfo(path).birthTime();
+        QCOMPARE(date("CreateDate").toSecsSinceEpoch(),
+                 born.isValid() ? born.toSecsSinceEpoch() : modified.toSecsSinceEpoch());
+        QCOMPARE(lib.rows(QStringLiteral("select ParentID, delFlag from FileRelation where "
+                                         "ChildID = ") +
+                          id),
+                 QStringList{QStringLiteral("3|false")});
+        QCOMPARE(storedCopy(lib, id + QStringLiteral(".pdf")), content);
+    }
+
+    void namesTheFileSystemAllows_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("several dots") << "a.b.pdf"
+                                      << "a.b"
+                                      << "pdf";
+        QTest::newRow("no extension") << "README"
+                                      << "README"
+                                      << "";
+        QTest::newRow("only an extension") << ".profile"
+                                           << ""
+                                           << "profile";
+        QTest::newRow("trailing dot") << "trailing."
+                                      << "trailing"
+                                      << "";
+        QTest::newRow("vertical bar") << "a|b.pdf"
+                                      << "a|b"
+                                      << "pdf";
+        QTest::newRow("semicolon") << "x;y.txt"
+                                   << "x;y"
+                                   << "txt";
+        QTest::newRow("quotes") << "O'Brien \"draft\".doc"
+                                << "O'Brien \"draft\""
+                                << "doc";
+        QTest::newRow("newline") << "two\nlines.txt"
+                                 << "two\nlines"
+                                 << "txt";
+        QTest::newRow("leading dash") << "-rf.pdf"
+                                      << "-rf"
+                                      << "pdf";
+        QTest::newRow("non-latin")
+            << QString::fromUtf8("Über ženy.pdf") << QString::fromUtf8("Über ženy") << "pdf";
+    }
+    void namesTheFileSystemAllows()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, name);
+        QFETCH(QString, ext);
+        TestLibrary lib;
+        SourceTree src;
+        const QString path = src.file(fileName, fileName.toUtf8());
+        Recorder rec;
+        Importer importer(lib.connection(), lib.path(), &rec);
+        QVERIFY(!importer.importFiles(QStringLiteral("0"), {path}).failure);
+        QVERIFY(rec.missing.isEmpty());
+
+        const QString id =
+            lib.scalar(QStringLiteral("select max(ID) from file where type = 'FIL'")).toString();
+        QCOMPARE(lib.scalar(QStringLiteral("select name from file where ID = ") + id).toString(),
+                 name);
+        QCOMPARE(lib.scalar(QStringLiteral("select ext from file where ID = ") + id).toString(),
+                 ext);
+        QCOMPARE(storedCopy(lib, ext.isEmpty() ? id : id + QLatin1Char('.') + ext),
+                 fileName.toUtf8());
+        QCOMPARE(libraryProblems(lib.connection(), lib.path()), QStringList());
+    }
+
+    void nameThatIsNotUtf8ImportsAsItself()
+    {
+        TestLibrary lib;
+        SourceTree src;
+        const QByteArray raw("caf\xe9-\xff.pdf");
+        const QByteArray native = src.rawFile(QStringLiteral("Latin1"), raw, "latin-1 named");
+        // QTemporaryDir cannot remove a name Qt cannot decode.
+        const auto cleanup = qScopeGuard([&] { ::unlink(native.constData()); });
+        Importer importer(lib.connection(), lib.path());
+        QVERIFY(!importer.importFiles(QStringLiteral("0"), {src.path(QStringLiteral("Latin1"))})
+                     .failure);
+        QCOMPARE(countOf(lib, QStringLiteral("FIL")), 1);
+        const QString id =
+            lib.scalar(QStringLiteral("select max(ID) from file where type = 'FIL'")).toString();
+        QCOMPARE(storedCopy(lib, id + QStringLiteral(".pdf")), QByteArray("latin-1 named"));
+        QCOMPARE(lib.scalar(QStringLiteral("select name from file where ID = ") + id).toString(),
+                 QFile::decodeName(raw).chopped(4));
+        QCOMPARE(libraryProblems(lib.connection(), lib.path()), QStringList());
+    }
+
+    void sameFileTwiceGivesTwoItems()
+    {
+        TestLibrary lib;
+        SourceTree src;
+        const QString path = src.file(QStringLiteral("twice.pdf"), "same");
+        Importer importer(lib.connection(), lib.path());
+        QVERIFY(!importer.importFiles(QStringLiteral("0"), {path, path}).failure);
+        const QStringList ids =
+            lib.rows(QStringLiteral("select ID from file where type = 'FIL' order by ID"));
+        QCOMPARE(ids.size(), 2);
+        QVERIFY(ids[0] != ids[1]);
+        for (const QString &id : ids)
+            QCOMPARE(storedCopy(lib, id + QStringLiteral(".pdf")), QByteArray("same"));
+        QCOMPARE(libraryProblems(lib.connection(), lib.path()), QStringList());
+    }
+
+    void missingPathIsReportedOnceAndTheOthersImported()
+    {
+        TestLibrary lib;
+        SourceTree src;
+        const QString missing = src.path(QStringLiteral("gone.pdf"));
+        Recorder rec;
+        Importer importer(lib.connection(), lib.path(), &rec);
+        const ImportResult result =
+            importer.importFiles(QStringLiteral("0"), {src.file(QStringLiteral("a.txt")), missing,
+                                                       src.file(QStringLiteral("b.txt"))});
+        QVERIFY(!result.failure);
+        QCOMPARE(rec.missing, QStringList{missing});
+        QCOMPARE(countOf(lib, QStringLiteral("FIL")), 2);
+        QCOMPARE(importer.importCount(), qint64(2));
+        // The bar does not reach its end.
+        QCOMPARE(rec.progressed.last(), QStringLiteral("2/3 (2)"));
+        // What came before the message was committed before it was shown.
+        QVERIFY(!lib.connection().inTransaction());
+    }
+
+    void otherKindsOfEntriesAreNotFiles()
+    {
+        TestLibrary lib;
+        SourceTree src;
+        src.file(QStringLiteral("Docs/.hidden"), "hidden files count");
+        const QString pipe = src.path(QStringLiteral("Docs/pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        src.link(QStringLiteral("Docs/dangling"), QStringLiteral("/nonexistent/target"));
+        Recorder rec;
+        Importer importer(lib.connection(), lib.path(), &rec);
+        // A FIFO must neither be read (it would block) nor end the import.
+        QVERIFY(!importer.importFiles(QStringLiteral("0"), {src.path(QStringLiteral("Docs")), pipe})
+                     .failure);
+        QCOMPARE(importer.importCount(), qint64(2));
+        QCOMPARE(lib.rows(QStringLiteral("select name, ext from file where type = 'FIL'")),
+                 QStringList{QStringLiteral("|hidden")});
+        QCOMPARE(rec.missing, QStringList{pipe});
+    }
+
+    void symbolicLinkLoopIsNotEnteredAgain()
+    {
+        TestLibrary lib;
+        SourceTree src;
+        src.file(QStringLiteral("Docs/f.txt"));
+        src.file(QStringLiteral("Other/o.txt"));
+        src.link(QStringLiteral("Docs/Sub/up"), src.path(QStringLiteral("Docs")));
+        src.link(QStringLiteral("Docs/Sub/self"), QStringLiteral("."));
+        // A link to a folder outside the recursion stack is imported like a folder.
+        src.link(QStringLiteral("Docs/ref"), src.path(QStringLiteral("Other")));
+        Importer importer(lib.connection(), lib.path());
+        QVERIFY(
+            !importer.importFiles(QStringLiteral("0"), {src.path(QStringLiteral("Docs"))}).failure);
+        QCOMPARE(
+            lib.rows(QStringLiteral("select name from file where type = 'GRO' and ID >= 100 "
+                                    "order by name")),
+            (QStringList{QStringLiteral("Docs"), QStringLiteral("ref"), QStringLiteral("Sub")}));
+        QCOMPARE(countOf(lib, QStringLiteral("FIL")), 2);
+        QCOMPARE(importer.importCount(), qint64(5));
+        QCOMPARE(libraryProblems(lib.connection(), lib.path()), QStringList());
+    }
+
+    void cancelStopsBeforeTheNextPathAtEveryLevel_data()
+    {
+        QTest::addColumn<int>("cancelAt");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("collections");
+        QTest::addColumn<qint64>("importCnt");
+        // The paths reach proceed() in this order: Docs, its two files, Sub, x.txt, c.txt.
+        QTest::newRow("before the first path") << 1 << 0 << 0 << qint64(0);
+        QTest::newRow("inside a folder") << 3 << 1 << 1 << qint64(2);
+        QTest::newRow("two levels down") << 5 << 2 << 2 << qint64(4);
+        QTest::newRow("back at the top") << 6 << 3 << 2 << qint64(5);
+    }
+    void cancelStopsBeforeTheNextPathAtEveryLevel()
+    {
+        QFETCH(int, cancelAt);
+        QFETCH(int, files);
+        QFETCH(int, collections);
+        QFETCH(qint64, importCnt);
+        TestLibrary lib;
+        SourceTree src;
+        src.file(QStringLiteral("Docs/a.txt"));
+        src.file(QStringLiteral("Docs/b.txt"));
+        src.file(QStringLiteral("Docs/Sub/x.txt"));
+        Recorder rec;
+        rec.cancelAt = cancelAt;
+        Importer importer(lib.connection(), lib.path(), &rec);
+        importer.setOptions(batchesOf(256));
+        const ImportResult result =
+            importer.importFiles(QStringLiteral("0"), {src.path(QStringLiteral("Docs")),
+                                                       src.file(QStringLiteral("c.txt"))});
+        QVERIFY(result.cancelled);
+        QVERIFY(!result.failure);
+        QCOMPARE(countOf(lib, QStringLiteral("FIL")), files);
+        QCOMPARE(countOf(lib, QStringLiteral("GRO")) - 2, collections); // root and ID 3
+        QCOMPARE(rec.collections.size(), collections);
+        QCOMPARE(importer.importCount(), importCnt);
+        QVERIFY(!lib.connection().inTransaction()); // what was done stays, committed
+        QCOMPARE(libraryProblems(lib.connection(), lib.path()), QStringList());
+    }
+
+    void failureLeavesNothingHalfWritten_data()
+    {
+        QTest::addColumn<ImportFault>("fault");
+        QTest::addColumn<qint64>("ordinal");
+        QTest::addColumn<int>("batchFiles");
+        QTest::addColumn<int>("filesKept");
+        QTest::addColumn<bool>("collectionKept");
+        QTest::addColumn<QString>("failedAt"); // "file 1" = the second file started, or a name
+        // Statements in order: Docs's NewItem, then per file its row, link and link count.
+        QTest::newRow("copy of the second file")
+            << ImportFault::Copy << qint64(2) << 256 << 1 << true << "file 1";
+        QTest::newRow("the folder's collection")
+            << ImportFault::Statement << qint64(1) << 256 << 0 << false << "Docs";
+        QTest::newRow("second file's row")
+            << ImportFault::Statement << qint64(5) << 256 << 1 << true << "file 1";
+        QTest::newRow("second file's link")
+            << ImportFault::Statement << qint64(6) << 256 << 1 << true << "file 1";
+        QTest::newRow("second file's link count")
+            << ImportFault::Statement << qint64(7) << 256 << 1 << true << "file 1";
+        QTest::newRow("the only batch's commit")
+            << ImportFault::Commit << qint64(1) << 256 << 0 << false << "d.txt";
+        QTest::newRow("the second batch's commit")
+            << ImportFault::Commit << qint64(2) << 2 << 2 << true << "d.txt";
+    }
+    void failureLeavesNothingHalfWritten()
+    {
+        QFETCH(ImportFault, fault);
+        QFETCH(qint64, ordinal);
+        QFETCH(int, batchFiles);
+        QFETCH(int, filesKept);
+        QFETCH(bool, collectionKept);
+        QFETCH(QString, failedAt);
+        TestLibrary lib;
+        SourceTree src;
+        for (const char *name : {"a.txt", "b.txt", "c.txt"})
+            src.file(QStringLiteral("Docs/") + QLatin1String(name), QByteArray(5000, 'z'));
+        const QString d = src.file(QStringLiteral("d.txt"));
+        Recorder rec;
+        Importer importer(lib.connection(), lib.path(), &rec);
+        importer.setOptions(batchesOf(batchFiles));
+        const QString source = fault == ImportFault::Copy ? QStringLiteral("Import")
+                                                          : QStringLiteral("Database engine");
+        const QString description = fault == ImportFault::Copy
+                                        ? QStringLiteral("No space left on device")
+                                        : QStringLiteral("disk I/O error");
+        importer.setFaultHook([&](ImportFault f, qint64 n) {
+            if (f != fault || n != ordinal)
+                return;
+            if (f == ImportFault::Copy)
+                throw files::FileError(source, description);
+            throw db::DbError(source, description, SQLITE_IOERR);
+        });
+
+        const ImportResult result =
+            importer.importFiles(QStringLiteral("0"), {src.path(QStringLiteral("Docs")), d});
+        QVERIFY(result.failure);
+        const QString path = failedAt == u"file 1" ? rec.started.value(1) : src.path(failedAt);
+        QCOMPARE(result.failure->message(), QStringLiteral("importfile error: when ") + path +
+                                                QStringLiteral(" Save block ") + source +
+                                                QStringLiteral("->") + description);
+        QCOMPARE(countOf(lib, QStringLiteral("FIL")), filesKept);
+        QCOMPARE(idOf(lib, QStringLiteral("Docs"), QStringLiteral("GRO")).isEmpty(),
+                 !collectionKept);
+        QCOMPARE(rec.collections.size(), collectionKept ? 1 : 0);
+        QVERIFY(!lib.connection().inTransaction());
+        QCOMPARE(libraryProblems(lib.connection(), lib.path()), QStringList());
+    }
+
+    void failuresOfTheFileSystem_data()
+    {
+        QTest::addColumn<QString>("breakage");
+        QTest::addColumn<bool>("needsPermissions");
+        QTest::newRow("temporary directory missing") << "no tmp" << false;
+        QTest::newRow("temporary directory is a file") << "tmp is a file" << false;
+        QTest::newRow("read-only temporary directory") << "read-only tmp" << true;
+        QTest::newRow("unreadable source") << "unreadable source" << true;
+    }
+    void failuresOfTheFileSystem()
+    {
+        QFETCH(QString, breakage);
+        QFETCH(bool, needsPermissions);
+        if (needsPermissions && ::geteuid() == 0)
+            QSKIP("permissions do not bind the super-user");
+        TestLibrary lib;
+        SourceTree src;
+        const QString first = src.file(QStringLiteral("first.txt"));
+        const QString second = src.file(QStringLiteral("second.txt"));
+        if (breakage == u"no tmp") {
+            QVERIFY(QDir(lib.tmpDir()).removeRecursively());
+        } else if (breakage == u"tmp is a file") {
+            QVERIFY(QDir(lib.tmpDir()).removeRecursively());
+            QFile f(lib.tmpDir());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (breakage == u"read-only tmp") {
+            QVERIFY(QFile::setPermissions(lib.tmpDir(), QFile::ReadOwner | QFile::ExeOwner));
+        } else {
+            QVERIFY(QFile::setPermissions(first, {}));
+        }
+        Recorder rec;
+        Importer importer(lib.connection(), lib.path(), &rec);
+        const ImportResult result = importer.importFiles(QStringLiteral("0"), {first, second});
+        QFile::setPermissions(lib.tmpDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(result.failure);
+        QCOMPARE(result.failure->path, first);
+        QCOMPARE(result.failure->source, QStringLiteral("Import"));
+        QVERIFY2(result.failure->description.contains(
+                     breakage == u"unreadable source" ? first : lib.tmpDir()),
+                 qPrintable(result.failure->description));
+        // The whole import ended at the first file, before anything was stored.
+        QCOMPARE(rec.started, QStringList{first});
+        QCOMPARE(lib.scalar(QStringLiteral("select count(*) from file")).toInt(), 3);
+        QCOMPARE(lib.scalar(QStringLiteral("select count(*) from FileRelation")).toInt(), 3);
+    }
+
+    void crashLosesAtMostTheBatchInFlight()
+    {
+        TestLibrary lib;
+        SourceTree src;
+        for (int i = 0; i < 10; ++i)
+            src.file(QStringLiteral("Many/f%1.txt").arg(i), QByteArray(3000 + i, 'c'));
+        const QString folder = src.path(QStringLiteral("Many"));
+        const QString dbPath = lib.path();
+        lib.closeConnection();
+
+        // The child imports in batches of 3 and is killed half-way through the 8th copy:
+        // batches 1-3 and 4-6 are committed, 7 and 8 were in flight.
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            db::Connection connection;
+            connection.openPath(dbPath);
+            Importer importer(connection, dbPath);
+            importer.setOptions(batchesOf(3));
+            importer.setFaultHook([](ImportFault f, qint64 n) {
+                if (f == ImportFault::Copy && n == 8)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            importer.importFiles(QStringLiteral("0"), {folder});
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        lib.reopen();
+        QCOMPARE(countOf(lib, QStringLiteral("FIL")), 6);
+        QVERIFY(!idOf(lib, QStringLiteral("Many"), QStringLiteral("GRO")).isEmpty());
+        QCOMPARE(libraryProblems(lib.connection(), lib.path(), /*allowOrphans=*/true),
+                 QStringList());
+        // The 7th file's copy and the 8th's unfinished one: no row names them.
+        QCOMPARE(test::orphanCopies(lib.connection(), lib.path()).size(), 2);
+    }
+
+    void emptyListAndBadTarget()
+    {
+        TestLibrary lib;
+        SourceTree src;
+        Recorder rec;
+        Importer importer(lib.connection(), lib.path(), &rec);
+        const ImportResult nothing = importer.importFiles(QStringLiteral("0"), {});
+        QVERIFY(!nothing.failure && !nothing.cancelled);
+        QVERIFY(rec.started.isEmpty() && rec.progressed.isEmpty());
+
+        // The target ID becomes part of a statement: anything but a number is refused.
+        const ImportResult bad =
+            importer.importFiles(QStringLiteral("0) OR (1=1"), {src.file(QStringLiteral("a.txt"))});
+        QVERIFY(bad.failure);
+        QCOMPARE(lib.scalar(QStringLiteral("select count(*) from file")).toInt(), 3);
+    }
+};
+
+ZELVIK_TEST(TestImporter)
+#include "tst_importer.moc"
