@@ -17,8 +17,14 @@ static std::size_t statusField(const char *name)
     return 0;
 }
 
-std::size_t peakRssBytes() { return statusField("VmHWM"); }
-std::size_t currentRssBytes() { return statusField("VmRSS"); }
+std::size_t peakRssBytes()
+{
+    return statusField("VmHWM");
+}
+std::size_t currentRssBytes()
+{
+    return statusField("VmRSS");
+}
 
 bool resetPeakRss()
 {

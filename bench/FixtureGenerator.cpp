@@ -17,28 +17,28 @@
 
 namespace zelvik::bench {
 
-FixtureSpec FixtureSpec::small()
+FixtureShape FixtureShape::small()
 {
-    return FixtureSpec{100, 10, 150, 1, 3};
+    return FixtureShape{100, 10, 150, 1, 3};
 }
 
-FixtureSpec FixtureSpec::large()
+FixtureShape FixtureShape::large()
 {
-    return FixtureSpec{100000, 1000, 150000, 1, 10};
+    return FixtureShape{100000, 1000, 150000, 1, 10};
 }
 
-FixtureSpec FixtureSpec::oneCollection(int files)
+FixtureShape FixtureShape::oneCollection(int files)
 {
-    return FixtureSpec{files + 1, 1, files + 1, 1, 10};
+    return FixtureShape{files + 1, 1, files + 1, 1, 10};
 }
 
-qint64 FixtureSpec::parentOf(int k) const
+qint64 FixtureShape::parentOf(int k) const
 {
     Q_ASSERT(k >= 0 && k < collections);
     return k < fanout ? 0 : collectionId(k / fanout - 1);
 }
 
-int FixtureSpec::filesIn(int k) const
+int FixtureShape::filesIn(int k) const
 {
     Q_ASSERT(k >= 0 && k < collections);
     const int first = files() / collections + (k < files() % collections ? 1 : 0);
@@ -48,14 +48,14 @@ int FixtureSpec::filesIn(int k) const
     return first + second;
 }
 
-int FixtureSpec::childCollections(int k) const
+int FixtureShape::childCollections(int k) const
 {
     Q_ASSERT(k >= 0 && k < collections);
     const qint64 first = qint64(fanout) * (k + 1);
     return int(std::clamp<qint64>(collections - first, 0, fanout));
 }
 
-bool FixtureSpec::isValid() const
+bool FixtureShape::isValid() const
 {
     // A second link must go to another collection, so files linked twice need two collections.
     return collections >= 1 && fanout >= 1 && items >= collections && links >= items &&
@@ -103,7 +103,7 @@ constexpr std::array<const char *, 40> kWords = {
     "contract", "notes",    "summary", "plan",    "project", "review",   "letter",  "proposal",
     "manual",   "guide",    "chapter", "thesis",  "paper",   "analysis", "data",    "results",
     "photo",    "holiday",  "scan",    "receipt", "tax",     "Müller",   "Größe",   "café",
-    "Zürich",   "Ångström", "Łódź",    "résumé",  "agenda",  "spec",     "archive", "backup"};
+    "Zürich",   "Ångström", "Łódź",    "résumé",  "agenda",  "shape",    "archive", "backup"};
 constexpr std::array<const char *, 10> kExts = {"pdf", "doc",  "txt", "jpg", "png",
                                                 "xls", "html", "zip", "odt", "md"};
 constexpr std::array<const char *, 12> kAuthors = {
@@ -189,20 +189,20 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-void writeItems(sqlite3 *db, const FixtureSpec &spec)
+void writeItems(sqlite3 *db, const FixtureShape &shape)
 {
     Statement item(db, "INSERT INTO file (ID, name, type, ext, path, CreateDate, ImportDate, "
                        "FileModifyDate, FileSize, linknum, status, author, subject, keywords, "
                        "publisher, comments, Abstract, Note, BlockID) VALUES (?1, ?2, ?3, ?4, "
                        "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, NULL, NULL)");
     Statement link(db, "INSERT INTO FileRelation (ParentID, ChildID, delFlag) VALUES (?1, ?2, 0)");
-    Random random(0x5A17ULL * 0x100000001ULL + spec.seed);
+    Random random(0x5A17ULL * 0x100000001ULL + shape.seed);
 
-    const int c = spec.collections;
+    const int c = shape.collections;
     for (int k = 0; k < c; ++k) {
         std::string name = "Collection " + std::to_string(k + 1);
         appendWords(random, name, 1);
-        item.integer(1, spec.collectionId(k));
+        item.integer(1, shape.collectionId(k));
         item.text(2, name);
         item.text(3, "GRO");
         item.null(4);
@@ -216,15 +216,15 @@ void writeItems(sqlite3 *db, const FixtureSpec &spec)
         for (int col = 14; col <= 17; ++col)
             item.null(col);
         item.run();
-        link.integer(1, spec.parentOf(k));
-        link.integer(2, spec.collectionId(k));
+        link.integer(1, shape.parentOf(k));
+        link.integer(2, shape.collectionId(k));
         link.run();
     }
 
     const qint64 from = 1262304000; // 2010-01-01
     const qint64 span = 15LL * 365 * 86400;
-    const int files = spec.files();
-    const int extra = spec.extraLinks();
+    const int files = shape.files();
+    const int extra = shape.extraLinks();
     for (int j = 0; j < files; ++j) {
         std::string name;
         appendWords(random, name, 1 + random.below(4));
@@ -250,7 +250,7 @@ void writeItems(sqlite3 *db, const FixtureSpec &spec)
         if (random.percent(10))
             appendWords(random, abstract, 15 + random.below(15));
 
-        item.integer(1, spec.fileId(j));
+        item.integer(1, shape.fileId(j));
         item.text(2, name);
         item.text(3, "FIL");
         item.text(4, ext);
@@ -276,13 +276,13 @@ void writeItems(sqlite3 *db, const FixtureSpec &spec)
         item.run();
     }
     for (int j = 0; j < files; ++j) {
-        link.integer(1, spec.collectionId(j % c));
-        link.integer(2, spec.fileId(j));
+        link.integer(1, shape.collectionId(j % c));
+        link.integer(2, shape.fileId(j));
         link.run();
     }
     for (int j = 0; j < extra; ++j) {
-        link.integer(1, spec.collectionId((j + c / 2) % c));
-        link.integer(2, spec.fileId(j));
+        link.integer(1, shape.collectionId((j + c / 2) % c));
+        link.integer(2, shape.fileId(j));
         link.run();
     }
 }
@@ -317,21 +317,21 @@ QString copyLibrary(const QString &library, const QString &target)
     return target;
 }
 
-QString makeLibrary(const QString &folder, const FixtureSpec &spec)
+QString makeLibrary(const QString &folder, const FixtureShape &shape)
 {
-    if (!spec.isValid())
+    if (!shape.isValid())
         fail(QStringLiteral("invalid fixture: %1 items, %2 collections, %3 links, fan-out %4")
-                 .arg(spec.items)
-                 .arg(spec.collections)
-                 .arg(spec.links)
-                 .arg(spec.fanout));
+                 .arg(shape.items)
+                 .arg(shape.collections)
+                 .arg(shape.links)
+                 .arg(shape.fanout));
     if (!QDir().mkpath(folder))
         fail(QStringLiteral("cannot make the folder '%1'").arg(folder));
     const QString path = QFileInfo(QDir(folder).filePath(QStringLiteral("fixture-%1-%2-%3-%4.mdb")
-                                                             .arg(spec.items)
-                                                             .arg(spec.collections)
-                                                             .arg(spec.links)
-                                                             .arg(spec.seed)))
+                                                             .arg(shape.items)
+                                                             .arg(shape.collections)
+                                                             .arg(shape.links)
+                                                             .arg(shape.seed)))
                              .absoluteFilePath();
     if (!QFileInfo::exists(templatePath()))
         fail(QStringLiteral("the template '%1' is missing (build zelvik_template)")
@@ -344,7 +344,7 @@ QString makeLibrary(const QString &folder, const FixtureSpec &spec)
         // The indexes on ParentID and ChildID are filled out of order: keep them in memory.
         sqlite3_exec(db, "PRAGMA cache_size=-262144", nullptr, nullptr, nullptr);
         connection.begin();
-        writeItems(db, spec);
+        writeItems(db, shape);
         connection.commit();
         connection.close();
     } catch (const db::DbError &e) {

@@ -3,7 +3,7 @@
 // (ZELVIK_TEMPLATE_PATH) filled with collections, files and links of a known shape, written in
 // one transaction through prepared statements. Generation is setup, never measured.
 //
-// Shape of a library made from a FixtureSpec S, with C = S.collections, F = S.files() (the items
+// Shape of a library made from a FixtureShape S, with C = S.collections, F = S.files() (the items
 // that are not collections) and E = S.extraLinks() (the files linked twice):
 // - The template's fixed items stay as they are: 0 the root, 2 the recycle bin, 3 the collection
 //   for lost items, linked null -> 0, 0 -> 2, 0 -> 3.
@@ -36,7 +36,7 @@
 
 namespace zelvik::bench {
 
-struct FixtureSpec
+struct FixtureShape
 {
     int items = 100;      // new item rows: collections + files
     int collections = 10; // of the items, the collections (at least 1)
@@ -45,12 +45,12 @@ struct FixtureSpec
     int fanout = 10;      // children per collection in the nesting (at least 1)
 
     // 100 items: 10 collections (3 under the root, 7 below them) and 90 files, 150 links.
-    static FixtureSpec small();
+    static FixtureShape small();
     // 100,000 items: 1,000 collections nested three levels and 99,000 files, 150,000 links.
-    static FixtureSpec large();
+    static FixtureShape large();
     // One collection (ID 100, under the root) holding `files` files (IDs 101 .. 100 + files),
     // each linked once.
-    static FixtureSpec oneCollection(int files);
+    static FixtureShape oneCollection(int files);
 
     int files() const { return items - collections; }
     int extraLinks() const { return links - items; }
@@ -68,9 +68,9 @@ struct FixtureSpec
 
 // Makes the library `folder` + "/fixture-<items>-<collections>-<links>-<seed>.mdb" (an existing
 // file of that name and its journal are replaced; the folder is made when missing), flushed to
-// disk, and returns its absolute path. Throws std::runtime_error naming the cause (invalid spec,
+// disk, and returns its absolute path. Throws std::runtime_error naming the cause (invalid shape,
 // template missing, a database error).
-QString makeLibrary(const QString &folder, const FixtureSpec &spec);
+QString makeLibrary(const QString &folder, const FixtureShape &shape);
 
 // Copies the library file `library` to `target` (replacing it and any leftover journal of it),
 // flushes the copy to disk so that a timed loop does not pay for writing it, and returns

@@ -239,7 +239,7 @@ int main(int argc, char **argv)
     QElapsedTimer setup;
     setup.start();
     g_tree = makeTree(g_work + QStringLiteral("/tree"));
-    g_largeLibrary = bench::makeLibrary(g_work, bench::FixtureSpec::large());
+    g_largeLibrary = bench::makeLibrary(g_work, bench::FixtureShape::large());
     std::printf("setup: %lld files, %.1f MB, library of 100,000 items, %.1f s\n",
                 static_cast<long long>(g_tree.files), g_tree.bytes / 1e6, setup.elapsed() / 1e3);
 

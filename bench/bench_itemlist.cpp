@@ -333,7 +333,7 @@ qint64 rowDataBytes(const World &world)
 bool setUp(World &world)
 {
     world.library =
-        bench::makeLibrary(world.dir.path(), bench::FixtureSpec::oneCollection(ItemCount));
+        bench::makeLibrary(world.dir.path(), bench::FixtureShape::oneCollection(ItemCount));
     world.dataBytes = rowDataBytes(world);
     Prompts::setInstance(&world.prompts);
     APIStuff::setInstance(&world.desktop);

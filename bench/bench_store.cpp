@@ -181,7 +181,7 @@ public:
 
 private:
     db::Connection m_connection;
-    const QString m_parent = QString::number(FixtureSpec().collectionId(0));
+    const QString m_parent = QString::number(FixtureShape().collectionId(0));
     bool m_batched;
     int m_inBatch = 0;
 };
@@ -221,7 +221,7 @@ public:
         sqlite3_bind_int64(m_insertItem, 6, 0);
         m_bare.run(m_insertItem);
         const qint64 id = sqlite3_last_insert_rowid(m_bare.handle());
-        sqlite3_bind_int64(m_insertLink, 1, FixtureSpec().collectionId(0));
+        sqlite3_bind_int64(m_insertLink, 1, FixtureShape().collectionId(0));
         sqlite3_bind_int64(m_insertLink, 2, id);
         m_bare.run(m_insertLink);
         sqlite3_bind_int64(m_count, 1, id);
@@ -673,9 +673,9 @@ int main(int argc, char **argv)
     try {
         QElapsedTimer timer;
         timer.start();
-        g.small = makeLibrary(g.folder, FixtureSpec::small());
+        g.small = makeLibrary(g.folder, FixtureShape::small());
         const qint64 smallMs = timer.restart();
-        g.large = makeLibrary(g.folder, FixtureSpec::large());
+        g.large = makeLibrary(g.folder, FixtureShape::large());
         const qint64 largeMs = timer.elapsed();
         g.walkDataBytes = walkDataBytes(g.large);
         std::printf("Fixtures in %s: 100 items in %lld ms, 100,000 items (150,000 links) in "

@@ -32,34 +32,34 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using zelvik::bench::FixtureSpec;
+using zelvik::bench::FixtureShape;
 
 // The query of the branch, in the dialect the sqlite3 shell speaks.
 const char *const BranchSql =
     "SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID "
     "WHERE type = 'REC'  or type ='GRO' or type = 'SER'";
 
-FixtureSpec largeSpec()
+FixtureShape largeSpec()
 {
     // Fan-out 5: 5 + 25 + 125 + 625 + 3125 collections fill five levels, the rest the sixth.
-    FixtureSpec spec;
-    spec.collections = 10000;
-    spec.items = 10000 + 100000;
-    spec.links = spec.items;
-    spec.fanout = 5;
-    spec.seed = 7;
-    return spec;
+    FixtureShape shape;
+    shape.collections = 10000;
+    shape.items = 10000 + 100000;
+    shape.links = shape.items;
+    shape.fanout = 5;
+    shape.seed = 7;
+    return shape;
 }
 
-FixtureSpec smallSpec()
+FixtureShape smallSpec()
 {
-    FixtureSpec spec;
-    spec.collections = 100;
-    spec.items = 100 + 1000;
-    spec.links = spec.items;
-    spec.fanout = 5;
-    spec.seed = 7;
-    return spec;
+    FixtureShape shape;
+    shape.collections = 100;
+    shape.items = 100 + 1000;
+    shape.links = shape.items;
+    shape.fanout = 5;
+    shape.seed = 7;
+    return shape;
 }
 
 struct Libraries
