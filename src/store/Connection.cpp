@@ -491,11 +491,36 @@ qint64 Connection::execute(const QString &jetSql)
     return sqlite3_total_changes64(m_db) - before;
 }
 
+qint64 Connection::executeWithId(const QString &jetPrefix, qint64 id)
+{
+    appendLog(jetPrefix + QString::number(id));
+    // The whole text is translated, the ID as a parameter: a rewrite that looks at what follows
+    // (select top N) sees the statement as it runs.
+    const QByteArray sql = translate(jetPrefix + QStringLiteral("?1"));
+    StatementPtr stmt = prepare(sql, true);
+    Q_ASSERT(sqlite3_bind_parameter_count(stmt.get()) == 1);
+    sqlite3_bind_int64(stmt.get(), 1, id);
+    const qint64 before = sqlite3_total_changes64(m_db);
+    try {
+        if (sqlite3_stmt_readonly(stmt.get())) {
+            while (step(stmt.get())) {
+            }
+        } else {
+            runWrite(stmt.get());
+        }
+    } catch (...) {
+        recycle(sql, std::move(stmt));
+        throw;
+    }
+    recycle(sql, std::move(stmt));
+    return sqlite3_total_changes64(m_db) - before;
+}
+
 bool Connection::returnsRows(const QString &jetSql)
 {
     const QByteArray sql = translate(jetSql);
     StatementPtr stmt = prepare(sql);
-    const bool rows = sqlite3_column_count(stmt.get()) > 0;
+    const bool rows = sqlite3_column_count(stmt.get()) > 0 && sqlite3_stmt_readonly(stmt.get());
     recycle(sql, std::move(stmt));
     return rows;
 }

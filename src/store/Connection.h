@@ -87,8 +87,15 @@ public:
     // Runs one statement without rows (INSERT, UPDATE, DELETE, DROP TABLE, SELECT ... INTO, or a
     // SELECT whose rows are discarded) and returns the number of rows it changed.
     qint64 execute(const QString &jetSql);
-    // True when the text is a statement that gives rows (a SELECT); throws DbError for a text
-    // SQLite rejects. Reads nothing.
+    // Runs the Jet SQL text `jetPrefix` + `id` (a fixed statement that ends in a decimal ID, such
+    // as "UPDATE file SET linknum=linknum+1 WHERE ID=" + id) exactly as execute() would, and logs
+    // that whole text. The statement is translated and prepared once per connection with the ID
+    // bound, so a text run once for every new item costs no translation and pushes no other
+    // statement out of the caches. `jetPrefix` holds no parameter of its own.
+    qint64 executeWithId(const QString &jetPrefix, qint64 id);
+    // True when the text is a statement that gives rows and only reads (a SELECT), the texts a
+    // Recordset opens; false for one that writes, even when it also gives rows (RETURNING).
+    // Throws DbError for a text SQLite rejects. Reads nothing.
     bool returnsRows(const QString &jetSql);
 
     // Names of the tables (not views, not SQLite's own), in the order of the schema.

@@ -258,6 +258,15 @@ void Recordset::open(const QString &source, Connection &connection, CursorType c
             QStringLiteral("The SQL text gives no rows; run it with Execute: %1").arg(source),
             SQLITE_MISUSE);
     }
+    // A result set only reads: a writing text that also gives rows ("DELETE ... RETURNING *",
+    // "PRAGMA journal_mode=WAL") would write at its first step, outside BEGIN IMMEDIATE and once
+    // more at every requery.
+    if (!sqlite3_stmt_readonly(stmt.get())) {
+        connection.recycle(shape->baseSql, std::move(stmt));
+        throw recordsetError(
+            QStringLiteral("The SQL text changes the library; run it with Execute: %1").arg(source),
+            SQLITE_MISUSE);
+    }
 
     d->conn = &connection;
     d->source = source;

@@ -67,8 +67,9 @@ public:
 
     // Opens on `connection` (must be open). With CommandType::Table `source` is a table name
     // ("file", "FileRelation", "block"); otherwise a Jet SQL text giving rows. Throws DbError for
-    // a text SQLite rejects or that gives no rows; the set then stays closed. An open set is
-    // closed first.
+    // a text SQLite rejects, that gives no rows, or that writes (an INSERT, UPDATE or DELETE with
+    // RETURNING, a PRAGMA that sets or may set a value: run those with Connection::execute); the
+    // set then stays closed. An open set is closed first.
     void open(const QString &source, Connection &connection, CursorType cursor = CursorType::Keyset,
               LockType lock = LockType::Optimistic, CommandType command = CommandType::Text);
     // ADO State: open or closed.

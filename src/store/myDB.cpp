@@ -69,7 +69,11 @@ QString NewItem(db::Connection &connection, const QString &parentId, const QStri
         rs.setValue(QStringLiteral("ChildID"), id);
         rs.update();
     }
-    connection.execute(QStringLiteral("UPDATE file SET linknum=linknum+1 WHERE ID=") + id);
+    bool isNumber = false;
+    const qint64 newId = id.toLongLong(&isNumber);
+    if (!isNumber)
+        throw myDBError(QStringLiteral("NewItem: the new row has no ID."), SQLITE_MISMATCH);
+    connection.executeWithId(QStringLiteral("UPDATE file SET linknum=linknum+1 WHERE ID="), newId);
     transaction.commit();
     return id;
 }

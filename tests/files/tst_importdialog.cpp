@@ -33,6 +33,8 @@ struct DialogRun
 {
     QStringList labelsDuringCopies;
     QList<bool> okEnabledDuringCopies;
+    QStringList captionsDuringCopies;
+    QStringList barsDuringCopies; // "value/maximum"
     QString label;
     QString caption;
     bool okEnabled = false;
@@ -80,6 +82,10 @@ struct Window
                     if (f == ImportFault::Copy) {
                         run.labelsDuringCopies << dialog.Label1->text();
                         run.okEnabledDuringCopies << dialog.cmdOK->isEnabled();
+                        run.captionsDuringCopies << dialog.windowTitle();
+                        run.barsDuringCopies << QStringLiteral("%1/%2")
+                                                    .arg(dialog.pb1->value())
+                                                    .arg(dialog.pb1->maximum());
                         if (during)
                             during(dialog, n);
                     }
@@ -138,6 +144,8 @@ private Q_SLOTS:
         QCOMPARE(run.labelsDuringCopies, (QStringList{QStringLiteral("Importing ") + bar,
                                                       QStringLiteral("Importing ") + plain}));
         QCOMPARE(run.okEnabledDuringCopies, (QList<bool>{false, false}));
+        QCOMPARE(run.captionsDuringCopies,
+                 (QStringList{QStringLiteral("Message"), QStringLiteral("Imported 1 files")}));
         QCOMPARE(run.label, QStringLiteral("Imported 2 files"));
         QCOMPARE(run.caption, QStringLiteral("Imported 2 files"));
         QVERIFY(run.okEnabled);
@@ -213,6 +221,30 @@ private Q_SLOTS:
         // The root was listed: the new collection shows in the list.
         QVERIFY(win.main.lvListView->contains(MainWindowFixture::nodeKey(win.lib, docs) +
                                               QStringLiteral(" 0")));
+    }
+
+    // The bar counts the entries of the level being worked on, and once a folder is done the
+    // enclosing level's count again.
+    void progressBarShowsTheLevelBeingWorkedOn()
+    {
+        Window win;
+        win.selectRoot();
+        SourceTree src;
+        src.file(QStringLiteral("Docs/a.txt"));
+        src.file(QStringLiteral("Docs/Sub/b.txt"));
+        const QString after = src.file(QStringLiteral("after.txt"));
+        win.w.prompts().queueOpenFiles({src.path(QStringLiteral("Docs")), after});
+        DialogRun run;
+        win.queueImportDialog(run);
+        win.importFiles();
+        // Before a.txt nothing is done yet; before b.txt, a.txt of Docs's two entries is; before
+        // after.txt, Docs of the two chosen paths is.
+        QCOMPARE(run.barsDuringCopies, (QStringList{QStringLiteral("0/1"), QStringLiteral("1/2"),
+                                                    QStringLiteral("1/2")}));
+        QCOMPARE(run.barValue, 2);
+        QCOMPARE(run.barMaximum, 2);
+        QCOMPARE(run.label, QStringLiteral("Imported 5 files"));
+        QCOMPARE(run.caption, QStringLiteral("Imported 5 files"));
     }
 
     void cancelStopsBeforeTheNextFile_data()

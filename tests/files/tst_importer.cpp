@@ -5,6 +5,7 @@
 #include "SourceTree.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
+#include "WriteProtection.h"
 #include "files/FileError.h"
 #include "files/Importer.h"
 #include "store/Connection.h"
@@ -17,6 +18,7 @@
 
 #include <climits>
 #include <csignal>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -460,7 +462,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("needsPermissions");
         QTest::newRow("temporary directory missing") << "no tmp" << false;
         QTest::newRow("temporary directory is a file") << "tmp is a file" << false;
-        QTest::newRow("read-only temporary directory") << "read-only tmp" << true;
+        QTest::newRow("read-only temporary directory") << "read-only tmp" << false;
         QTest::newRow("unreadable source") << "unreadable source" << true;
     }
     void failuresOfTheFileSystem()
@@ -473,6 +475,7 @@ private Q_SLOTS:
         SourceTree src;
         const QString first = src.file(QStringLiteral("first.txt"));
         const QString second = src.file(QStringLiteral("second.txt"));
+        std::optional<test::WriteProtection> protection;
         if (breakage == u"no tmp") {
             QVERIFY(QDir(lib.tmpDir()).removeRecursively());
         } else if (breakage == u"tmp is a file") {
@@ -480,14 +483,16 @@ private Q_SLOTS:
             QFile f(lib.tmpDir());
             QVERIFY(f.open(QIODevice::WriteOnly));
         } else if (breakage == u"read-only tmp") {
-            QVERIFY(QFile::setPermissions(lib.tmpDir(), QFile::ReadOwner | QFile::ExeOwner));
+            protection.emplace(lib.tmpDir()); // immutable for root
+            if (!protection->isOn())
+                QSKIP("cannot make the temporary directory read-only here");
         } else {
             QVERIFY(QFile::setPermissions(first, {}));
         }
         Recorder rec;
         Importer importer(lib.connection(), lib.path(), &rec);
         const ImportResult result = importer.importFiles(QStringLiteral("0"), {first, second});
-        QFile::setPermissions(lib.tmpDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        protection.reset();
         QVERIFY(result.failure);
         QCOMPARE(result.failure->path, first);
         QCOMPARE(result.failure->source, QStringLiteral("Import"));

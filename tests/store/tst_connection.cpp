@@ -2,16 +2,17 @@
 
 #include "TestLibrary.h"
 #include "TestMain.h"
+#include "WriteProtection.h"
 #include "store/DbError.h"
 #include "store/Recordset.h"
 #include "store/Transaction.h"
 
 #include <QFile>
 #include <sqlite3.h>
-#include <unistd.h>
 
 using namespace zelvik::db;
 using zelvik::test::TestLibrary;
+using zelvik::test::WriteProtection;
 
 namespace {
 
@@ -156,18 +157,36 @@ private Q_SLOTS:
             QVERIFY2(!QFileInfo::exists(path), "opening must never create the file");
     }
 
-    void readOnlyFileIsRefused()
+    // Write permission is taken away from the file or from its folder (where the rollback
+    // journal is made). Root may write whatever the permission bits say, so as root the file or
+    // folder is made immutable instead, which stops root too.
+    void readOnlyLibraryIsRefused_data()
     {
-        if (::geteuid() == 0)
-            QSKIP("root may write any file: the permission cannot be tested as root");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+    void readOnlyLibraryIsRefused()
+    {
+        QFETCH(bool, folder);
         TestLibrary lib;
         lib.closeConnection();
-        QVERIFY(QFile::setPermissions(lib.path(), QFileDevice::ReadOwner));
+        const QString target = folder ? lib.folder() : lib.path();
+        WriteProtection protection(target);
+        if (!protection.isOn())
+            QSKIP("cannot make the file immutable here (root needs CAP_LINUX_IMMUTABLE and a file "
+                  "system that supports it), and root may write any other file");
         const DbError e = openError(lib.path());
         QCOMPARE(e.code(), SQLITE_READONLY);
-        QVERIFY(e.description().contains(QStringLiteral("read-only")));
-        QVERIFY(
-            QFile::setPermissions(lib.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY2(e.description().contains(QStringLiteral("read-only")),
+                 qPrintable(e.description()));
+        QVERIFY2(e.description().contains(lib.path()), qPrintable(e.description()));
+        if (folder)
+            QVERIFY2(e.description().contains(lib.folder()), qPrintable(e.description()));
+        // Read mode still opens it, for looking.
+        Connection c;
+        c.openPath(lib.path(), OpenMode::ReadOnly);
+        QCOMPARE(c.tableNames(), (QStringList{"file", "FileRelation", "block"}));
     }
 
     void readModeOpensReadOnly()
@@ -230,7 +249,7 @@ private Q_SLOTS:
             other.exec("PRAGMA journal_mode=WAL");
         }
         lib.reopen();
-        QCOMPARE(lib.scalar(QStringLiteral("PRAGMA journal_mode")).toString(),
+        QCOMPARE(lib.scalar(QStringLiteral("select * from pragma_journal_mode")).toString(),
                  QStringLiteral("delete"));
     }
 

@@ -36,6 +36,14 @@ private Q_SLOTS:
         QCOMPARE(myDB::NewItem(lib.connection(), QStringLiteral("100"), QStringLiteral("Sub"),
                                QStringLiteral("GRO"), {}),
                  QStringLiteral("101"));
+        // From the third on the link count's statement comes from the cache, the new ID bound.
+        QCOMPARE(myDB::NewItem(lib.connection(), QStringLiteral("101"), QStringLiteral("Leaf"),
+                               QStringLiteral("NOT"), {}),
+                 QStringLiteral("102"));
+        QCOMPARE(lib.executedSql().last(),
+                 QStringLiteral("UPDATE file SET linknum=linknum+1 WHERE ID=102"));
+        QCOMPARE(lib.rows(QStringLiteral("select ID, linknum from file where ID >= 100")),
+                 (QStringList{"100|1", "101|1", "102|1"}));
     }
 
     void newItemStoresCriteriaOnlyForQueries()

@@ -222,6 +222,70 @@ private Q_SLOTS:
         QCOMPARE(errorCode([&] { locked.addNew(); }), SQLITE_READONLY);
     }
 
+    // A result set never writes: texts that change the library but also give rows are refused
+    // at opening, before anything runs; Execute runs them (once).
+    void writingTextsAreNotOpened_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after"); // what `check` gives once Execute has run `sql`
+        QTest::newRow("delete returning")
+            << "DELETE FROM FileRelation WHERE ParentID = 101 RETURNING *"
+            << "select count(*) from FileRelation where ParentID = 101"
+            << "3"
+            << "0";
+        QTest::newRow("jet delete returning")
+            << "delete * from FileRelation where ParentID=101 returning ChildID"
+            << "select count(*) from FileRelation where ParentID = 101"
+            << "3"
+            << "0";
+        QTest::newRow("update returning")
+            << "UPDATE file SET status = 9 WHERE ID = 103 RETURNING ID, status"
+            << "select status from file where ID = 103"
+            << "0"
+            << "9";
+        QTest::newRow("insert returning")
+            << "INSERT INTO FileRelation (ParentID,ChildID) VALUES (3,103) RETURNING rowid"
+            << "select count(*) from FileRelation where ChildID = 103"
+            << "1"
+            << "2";
+        // Execute refuses it too: a library keeps its rollback journal.
+        QTest::newRow("pragma that sets a value") << "PRAGMA journal_mode=WAL"
+                                                  << "select * from pragma_journal_mode"
+                                                  << "delete"
+                                                  << "delete";
+    }
+    void writingTextsAreNotOpened()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, check);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        TestLibrary lib;
+        zelvik::test::seedLibrary(lib);
+        QVERIFY(!lib.connection().returnsRows(sql));
+        for (int attempt = 0; attempt < 2; ++attempt) { // the second from the kept shape
+            Recordset rs;
+            try {
+                rs.open(sql, lib.connection(), CursorType::Keyset, LockType::Optimistic);
+                QFAIL("a writing text was opened as a result set");
+            } catch (const DbError &e) {
+                QCOMPARE(e.source(), QStringLiteral("Recordset"));
+                QCOMPARE(e.code(), SQLITE_MISUSE);
+                QVERIFY2(e.description().contains(QStringLiteral("run it with Execute")),
+                         qPrintable(e.description()));
+            }
+            QVERIFY(!rs.isOpen());
+            QCOMPARE(lib.rows(check).join(u' '), before);
+        }
+        if (after == before)
+            QVERIFY_THROWS_EXCEPTION(DbError, lib.connection().execute(sql));
+        else
+            lib.connection().execute(sql);
+        QCOMPARE(lib.rows(check).join(u' '), after);
+    }
+
     void find_data()
     {
         QTest::addColumn<QString>("criteria");

@@ -109,6 +109,24 @@ private Q_SLOTS:
             << "SELECT file.*,tb101.* FROM file INNER JOIN (tb101 INNER JOIN (tb100) ON "
                "tb101.ChildID = tb100.ChildID ) ON file.ID = tb101.ChildID"
             << link << "102/101";
+        QTest::newRow("intersection of three")
+            << "SELECT * INTO tb100 FROM FileRelation WHERE delFlag = false and ParentID=100\n"
+               "SELECT * INTO tb101 FROM FileRelation WHERE delFlag = false and ParentID=101\n"
+               "INSERT INTO FileRelation (ParentID,ChildID) VALUES (0,102)\n"
+               "SELECT * INTO tb0 FROM FileRelation WHERE delFlag = false and ParentID=0"
+            << "SELECT file.*," + QString("tb0") + ".* FROM file INNER JOIN (" +
+                   "tb0 INNER JOIN (tb101 INNER JOIN (tb100) ON tb101.ChildID = tb100.ChildID ) "
+                   "ON tb0.ChildID = tb101.ChildID " +
+                   ") ON file.ID = " + "tb0" + ".ChildID"
+            << link << "102/0";
+        QTest::newRow("intersection with an empty snapshot")
+            << "SELECT * INTO tb100 FROM FileRelation WHERE delFlag = false and ParentID=100\n"
+               "SELECT * INTO tb3 FROM FileRelation WHERE delFlag = false and ParentID=3"
+            << "SELECT file.*,tb3.* FROM file INNER JOIN (tb3 INNER JOIN (tb100) ON tb3.ChildID = "
+               "tb100.ChildID ) ON file.ID = tb3.ChildID"
+            << link << "";
+        QTest::newRow("union of one")
+            << "" << kJoin + "WHERE " + "ParentID=" + "101" << link << "102/101 103/101 106/101";
         QTest::newRow("import: the file table") << ""
                                                 << "select * from file"
                                                 << "ID"
@@ -224,7 +242,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("sql");
-        QTest::addColumn<qint64>("affected");
+        QTest::addColumn<qint64>("affected"); // -1: the text fails
         QTest::addColumn<QString>("check");
         QTest::addColumn<QString>("expected");
 
@@ -252,6 +270,13 @@ private Q_SLOTS:
             << "SELECT * INTO tb" + QString("100") +
                    " FROM FileRelation WHERE delFlag = false and ParentID=" + "100"
             << qint64(0) << "select ChildID from tb100 order by ChildID"
+            << "101 102 104 105";
+        QTest::newRow("snapshot that exists already")
+            << "SELECT * INTO tb100 FROM FileRelation WHERE delFlag = false and ParentID=100\n"
+               "INSERT INTO FileRelation (ParentID,ChildID) VALUES (100,103)"
+            << "SELECT * INTO tb" + QString("100") +
+                   " FROM FileRelation WHERE delFlag = false and ParentID=" + "100"
+            << qint64(-1) << "select ChildID from tb100 order by ChildID"
             << "101 102 104 105";
         QTest::newRow("drop a snapshot")
             << "SELECT * INTO tb100 FROM FileRelation WHERE delFlag = false and ParentID=100"
@@ -368,7 +393,105 @@ private Q_SLOTS:
         zelvik::test::seedLibrary(lib);
         for (const QString &s : setup.split(u'\n', Qt::SkipEmptyParts))
             lib.connection().execute(s);
-        QCOMPARE(lib.connection().execute(sql), affected);
+        if (affected < 0) // the database refuses it; the library stays as it was
+            QVERIFY_THROWS_EXCEPTION(DbError, lib.connection().execute(sql));
+        else
+            QCOMPARE(lib.connection().execute(sql), affected);
+        QCOMPARE(lib.rows(check).join(u' '), expected);
+        QCOMPARE(lib.executedSql().last(), sql);
+    }
+
+    // Texts opened as result sets whose rows are then written: `values` are set on the row the
+    // text gives (op "edit"), on a new row (op "add"), or the row is deleted (op "delete").
+    void writtenThroughResultSets_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        const QDateTime created(QDate(2023, 11, 30), QTime(8, 5, 9));
+        QTest::newRow("import: a file row")
+            << "select * from file"
+            << "add"
+            << QVariantMap{{"Name", "a.b"},
+                           {"Path", "/home/u/x"},
+                           {"ext", "pdf"},
+                           {"Status", 0},
+                           {"linknum", 0},
+                           {"Type", "FIL"},
+                           {"CreateDate", created},
+                           {"ImportDate", QDate(2024, 2, 1)},
+                           {"FileModifyDate", created.addSecs(60)},
+                           {"FileSize", 12345}}
+            << "select name, path, ext, type, linknum, CreateDate, ImportDate, FileModifyDate, "
+               "FileSize, delFlag from file left join FileRelation on ID = ChildID where ID > 106"
+            << "a.b|/home/u/x|pdf|FIL|0|2023-11-30 08:05:09|2024-02-01 00:00:00|"
+               "2023-11-30 08:06:09|12345|NULL";
+        QTest::newRow("copy: append through the top row")
+            << "select top 1 * from file"
+            << "add"
+            << QVariantMap{{"name", "report"}, {"type", "FIL"}, {"ext", "pdf"}, {"linknum", 0}}
+            << "select name, type, ext, linknum from file where ID > 106 or ID = 0 order by ID"
+            << "Library|GRO|NULL|1 report|FIL|pdf|0";
+        QTest::newRow("purge: lower the link count")
+            << "select * from file where ID=102"
+            << "edit" << QVariantMap{{"linknum", 1}} << "select linknum from file where ID=102"
+            << "1";
+        QTest::newRow("purge: delete the item")
+            << "select * from file where ID=106"
+            << "delete" << QVariantMap{} << "select count(*) from file where ID=106"
+            << "0";
+        QTest::newRow("summary: one item")
+            << "select * from file where ID = " + QString("103") << "edit"
+            << QVariantMap{{"author", "O'Hara"}, {"status", "21"}, {"keywords", "Äpfel; \"pears\""}}
+            << "select author, status, keywords from file where ID=103"
+            << "O'Hara|21|Äpfel; \"pears\"";
+        QTest::newRow("note editor: the text")
+            << "select * from file where ID = " + QString("104") << "edit"
+            << QVariantMap{{"comments", "line 1\r\nit's line 2"}}
+            << "select comments from file where ID=104"
+            << "line 1\r\nit's line 2";
+        QTest::newRow("saved query: the criteria")
+            << "select * from file where ID=" + QString("105") << "edit"
+            << QVariantMap{{"comments", "where name like '%O''Brien%'"}}
+            << "select comments from file where ID=105"
+            << "where name like '%O''Brien%'";
+        QTest::newRow("update all: a block")
+            << "select * from block where BlockID=" + QString("7") << "edit"
+            << QVariantMap{{"block", QByteArray("\x00\xff\x01zz", 5)}}
+            << "select hex(block) from block where BlockID=7"
+            << "00FF017A7A";
+        QTest::newRow("picker: the links under the destination")
+            << "select * from FileRelation where ParentID =" + QString("101") << "edit"
+            << QVariantMap{{"delFlag", true}}
+            << "select ChildID, delFlag from FileRelation where ParentID=101 order by ChildID"
+            << "102|true 103|false 106|true";
+    }
+    void writtenThroughResultSets()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, op);
+        QFETCH(QVariantMap, values);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        TestLibrary lib;
+        zelvik::test::seedLibrary(lib);
+        Recordset rs;
+        rs.open(sql, lib.connection(), CursorType::Keyset, LockType::Optimistic);
+        QVERIFY(rs.isUpdatable());
+        if (op == u"delete") {
+            rs.deleteCurrent();
+        } else {
+            if (op == u"add")
+                rs.addNew();
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                rs.setValue(it.key(), it.value());
+            rs.update();
+            if (op == u"add")
+                QVERIFY(rs.value(QStringLiteral("ID")).toLongLong() > 106);
+        }
+        rs.close();
         QCOMPARE(lib.rows(check).join(u' '), expected);
         QCOMPARE(lib.executedSql().last(), sql);
     }
