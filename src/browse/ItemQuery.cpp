@@ -35,7 +35,9 @@ NodeCondition nodeCondition(const QString &tag, const QString &itemId, const QDa
     if (criteria.left(5).toUpper() == u"WHERE")
         return {true, trimBlanks(criteria)};
     if (criteria.contains(u"day before", Qt::CaseInsensitive)) {
-        const double days = std::trunc(Val(criteria));
+        // Today (midnight) minus N days, written as a date: a fraction of a day reaches into the
+        // day before, so the date is today minus N rounded up (3.9 days before the 10th: the 6th).
+        const double days = std::ceil(Val(criteria));
         // QDate counts days in 64 bits; a number of days beyond any calendar gives an invalid
         // date, whose empty literal the database then rejects as bad criteria.
         const QDate since = std::abs(days) < 1e9 ? today.addDays(qint64(-days)) : QDate();

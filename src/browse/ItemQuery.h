@@ -28,7 +28,8 @@ struct NodeCondition
 // tag's second ";"-piece (cut at a further ";"):
 // - first five characters "WHERE" in any case: the criteria with blanks trimmed, run as typed;
 // - else containing "day before" (any case): "WHERE ImportDate > #m/d/yyyy#" for `today` minus
-//   the leading number of days (0 when there is none; a fraction is dropped);
+//   the leading number of days (0 when there is none), i.e. the date of that moment (a fraction
+//   of a day reaches into the day before);
 // - else not valid.
 NodeCondition nodeCondition(const QString &tag, const QString &itemId, const QDate &today);
 

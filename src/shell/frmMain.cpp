@@ -12,14 +12,19 @@
 #include "store/LibraryRegister.h"
 #include "store/Recordset.h"
 
+#include <QAbstractItemView>
 #include <QActionGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QListView>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -27,6 +32,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace zelvik {
@@ -37,6 +43,28 @@ QMenu *makeMenu(QWidget *owner, const char *name, const QString &title = {})
     auto *menu = new QMenu(title, owner);
     menu->setObjectName(QString::fromLatin1(name));
     return menu;
+}
+
+// Closes the label editor open in `view`, if any, through its own Escape handling, so that the
+// view and its control see an edit ended without a text.
+void cancelLabelEditIn(QAbstractItemView *view)
+{
+    if (!view)
+        return;
+    const auto editors = view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *editor : editors) {
+        if (editor->isHidden())
+            continue; // an editor already released, waiting for its deletion
+        // The whole key stroke, so that nothing waits for the release of a key that ended an
+        // edit.
+        QPointer<QWidget> target = editor;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        if (target) {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &release);
+        }
+    }
 }
 
 QAction *addEntry(QMenu *menu, const char *name, const QString &caption)
@@ -114,6 +142,13 @@ frmMain::~frmMain()
         delete pending.constFirst();
     while (!children().isEmpty())
         delete children().constFirst();
+}
+
+void frmMain::cancelLabelEdits()
+{
+    cancelLabelEditIn(tvTreeView->view());
+    cancelLabelEditIn(lvListView->iconView());
+    cancelLabelEditIn(lvListView->detailsView());
 }
 
 void frmMain::buildWidgets()

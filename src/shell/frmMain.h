@@ -76,6 +76,10 @@ public:
     // closes; "&Close" of the File menu calls it and then closes the frame.
     void Form_Load(MainFrame *frame, Settings &settings);
     void Form_Unload();
+    // Ends every label edit open in the tree or the list as Escape would: the typed text is
+    // dropped and no rename runs. The unload and closing a library call it first, so that an
+    // editor left open cannot commit its text afterwards against a closed library.
+    void cancelLabelEdits();
     bool isLoaded() const { return m_loaded; }
     bool isUnloaded() const { return m_unloaded; }
     MainFrame *frame() const { return m_frame; }

@@ -170,6 +170,8 @@ void frmMain::Form_Unload()
     m_unloaded = true;
     Settings &settings = *m_settings;
 
+    // A name being typed in the tree or the list is dropped: its library is about to close.
+    cancelLabelEdits();
     // A note edited in the summary pane is stored before its library closes.
     try {
         storeEditedNote();

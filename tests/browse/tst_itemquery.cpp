@@ -30,8 +30,10 @@ private Q_SLOTS:
             << "SER;where name like 'a;b'" << true << "where name like 'a";
         QTest::newRow("7 day before")
             << "SER;7 day before" << true << "WHERE ImportDate > #1/3/2024#";
-        QTest::newRow("any case, fraction dropped")
-            << "SER;3.9 Day Before" << true << "WHERE ImportDate > #1/7/2024#";
+        QTest::newRow("any case, a fraction reaches into the day before")
+            << "SER;3.9 Day Before" << true << "WHERE ImportDate > #1/6/2024#";
+        QTest::newRow("days after today")
+            << "SER;-1.5 day before" << true << "WHERE ImportDate > #1/11/2024#";
         QTest::newRow("no number counts from today")
             << "SER;day before" << true << "WHERE ImportDate > #1/10/2024#";
         QTest::newRow("across a year")

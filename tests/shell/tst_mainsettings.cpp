@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 #include "TestMain.h"
 
+#include "browse/NavigationHistory.h"
 #include "shell/ListView.h"
 #include "shell/MainFrame.h"
 #include "shell/PaneLayout.h"
@@ -12,6 +13,7 @@
 #include "shell/frmMain.h"
 #include "store/Connection.h"
 #include "store/LibraryRegister.h"
+#include "store/Recordset.h"
 #include "store/myDB.h"
 
 #include <QComboBox>
@@ -303,6 +305,48 @@ private Q_SLOTS:
             QCOMPARE(w.settings().getSetting("SaveNodeKey"), "0ID " + id);
             QCOMPARE(w.settings().getSetting("SaveLibFile"), path);
         }
+    }
+
+    void savedListItemIsReselected_data()
+    {
+        QTest::addColumn<bool>("itemListed");
+        QTest::newRow("item still listed") << true;
+        QTest::newRow("item gone") << false;
+    }
+    void savedListItemIsReselected()
+    {
+        QFETCH(bool, itemListed);
+        MainWindowFixture w({}, MainWindowFixture::Deferred);
+        const QString path = w.makeLibrary("Lib.mdb");
+        QString papers;
+        QString sub;
+        {
+            db::Connection connection;
+            connection.openPath(path);
+            papers = myDB::NewItem(connection, "0", "Papers", "GRO", {});
+            sub = myDB::NewItem(connection, papers, "Sub", "GRO", {});
+        }
+        const QString itemKey = "0ID " + (itemListed ? sub : QStringLiteral("999")) + " " + papers;
+        w.settings().saveSetting("LibLoaded", path + ";");
+        w.settings().saveSetting("SaveLibFile", path);
+        w.settings().saveSetting("SaveNodeKey", "0ID " + papers);
+        w.settings().saveSetting("SaveListItemKey", itemKey);
+        w.load(); // a saved key naming no item is ignored without a message
+        QVERIFY(w.prompts().records().isEmpty());
+        frmMain &m = w.main();
+        // The saved node is listed as a click on it would list it.
+        QCOMPARE(m.tvTreeView->SelectedItem().Key(), "0ID " + papers);
+        QCOMPARE(m.CurLibIdx, qint16(0));
+        QVERIFY(m.rs && m.rs->isOpen());
+        QCOMPARE(m.lvListView->Count(), 1);
+        const ListItem selected = m.lvListView->SelectedItem();
+        QCOMPARE(selected.isNull(), !itemListed);
+        if (itemListed)
+            QCOMPARE(selected.Key(), itemKey);
+        QCOMPARE(m.history().entry(0).nodeKey, "0ID " + papers);
+        // Written back as found.
+        w.unload();
+        QCOMPARE(w.settings().getSetting("SaveListItemKey"), itemKey);
     }
 
     void exitKeepsWhatCannotBeObtained_data()

@@ -8,14 +8,20 @@
 #include "shell/TreeView.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
+#include "store/Connection.h"
+#include "store/Recordset.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTreeView>
 
 using namespace zelvik;
 using zelvik::test::MainWindowFixture;
@@ -133,10 +139,11 @@ private Q_SLOTS:
         const QList<QLabel *> panels = w.main().sbMain->findChildren<QLabel *>(
             QRegularExpression(QStringLiteral("^sbMainPanel\\d$")));
         QCOMPARE(panels.size(), 4);
-        const QString today =
-            QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-        QVERIFY(w.main().sbMain->findChild<QLabel *>("sbMainPanel3")->text() == today ||
-                QDate::currentDate() != QDate::currentDate().addDays(0)); // midnight race
+        // The clock panel shows today's date (or yesterday's, just after midnight).
+        const QDate today = QDate::currentDate();
+        const QString shown = w.main().sbMain->findChild<QLabel *>("sbMainPanel3")->text();
+        QVERIFY(shown == QLocale::system().toString(today, QLocale::ShortFormat) ||
+                shown == QLocale::system().toString(today.addDays(-1), QLocale::ShortFormat));
     }
 
     void closeCommandUnloadsOnceAndClosesTheFrame()
@@ -161,6 +168,44 @@ private Q_SLOTS:
         QVERIFY(w.frame().close());
         QVERIFY(w.main().isUnloaded());
         QCOMPARE(w.settings().getSetting("ViewMode"), QStringLiteral("3"));
+    }
+
+    void unloadDropsAnOpenLabelEdit_data()
+    {
+        QTest::addColumn<bool>("inList");
+        QTest::newRow("tree") << false;
+        QTest::newRow("list") << true;
+    }
+    void unloadDropsAnOpenLabelEdit()
+    {
+        QFETCH(bool, inList);
+        MainWindowFixture w;
+        const qint16 lib = w.addLibrary("a.mdb", "A");
+        const QString path = w.main().Path(lib);
+        frmMain &m = w.main();
+        m.selectNode(m.tvTreeView->Nodes(MainWindowFixture::nodeKey(lib, "0")));
+        QPointer<QLineEdit> editor;
+        if (inList) {
+            // The recycle bin, listed under the root.
+            m.lvListView->setSelectedItem(m.lvListView->find("0ID 2 0"));
+            m.popmnu_file->findChild<QAction *>("popmnu_file_ren")->trigger();
+            editor = m.lvListView->view()->viewport()->findChild<QLineEdit *>();
+        } else {
+            m.findChild<QAction *>("mnupop_lib_ren")->trigger();
+            editor = m.tvTreeView->view()->viewport()->findChild<QLineEdit *>();
+        }
+        QVERIFY(editor);
+        editor->setText("Typed");
+        // Closing the frame unloads and hides the window; an editor still open would then commit
+        // its text against the closed library.
+        QVERIFY(w.frame().close());
+        QTRY_VERIFY(editor.isNull());
+        QCOMPARE(w.prompts().messageTexts(), QStringList());
+        db::Connection connection;
+        connection.openPath(path);
+        db::Recordset rs;
+        rs.open("select name from file where ID = " + QString(inList ? "2" : "0"), connection);
+        QVERIFY(rs.value("name").toString() != "Typed");
     }
 
     void unloadClosesOtherWindowsButNotTheFrame()

@@ -4,6 +4,7 @@
 #include "TestMain.h"
 
 #include "shell/ListView.h"
+#include "shell/MainFrame.h"
 #include "shell/TreeView.h"
 #include "shell/frmMain.h"
 #include "store/Connection.h"
@@ -12,9 +13,12 @@
 #include "store/Recordset.h"
 #include "store/frmLib.h"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTreeView>
 
 using namespace zelvik;
 using zelvik::test::MainWindowFixture;
@@ -336,6 +340,47 @@ private Q_SLOTS:
         action(w.main(), "mnupop_lib_rm")->trigger();
         QVERIFY(!w.main().rs);
         QCOMPARE(w.main().lvListView->Count(), 0);
+    }
+
+    void closeDropsAnOpenLabelEdit_data()
+    {
+        QTest::addColumn<bool>("inList");
+        QTest::newRow("tree") << false;
+        QTest::newRow("list") << true;
+    }
+    void closeDropsAnOpenLabelEdit()
+    {
+        QFETCH(bool, inList);
+        MainWindowFixture w;
+        const qint16 lib = w.addLibrary("a.mdb", "A");
+        const QString path = w.main().Path(lib);
+        frmMain &m = w.main();
+        m.selectNode(m.tvTreeView->Nodes("0ID 0"));
+        QPointer<QLineEdit> editor;
+        if (inList) {
+            m.lvListView->setSelectedItem(m.lvListView->find("0ID 2 0")); // the recycle bin
+            action(m, "popmnu_file_ren")->trigger();
+            editor = m.lvListView->view()->viewport()->findChild<QLineEdit *>();
+        } else {
+            action(m, "mnupop_lib_ren")->trigger();
+            editor = m.tvTreeView->view()->viewport()->findChild<QLineEdit *>();
+        }
+        QVERIFY(editor);
+        editor->setText("Typed");
+        w.prompts().queueMessage(MsgResult::OK);
+        w.prompts().queueMessage(MsgResult::No);
+        action(m, "mnupop_lib_rm")->trigger();
+        QVERIFY(w.prompts().allAnswered());
+        // The edit ended with the command, without its text; nothing is left to commit later.
+        QVERIFY(!editor || editor->isHidden());
+        w.frame().close();
+        QTRY_VERIFY(editor.isNull());
+        QCOMPARE(w.prompts().messageTexts().size(), 2);
+        db::Connection connection;
+        connection.openPath(path);
+        db::Recordset rs;
+        rs.open("select name from file where ID = " + QString(inList ? "2" : "0"), connection);
+        QVERIFY(rs.value("name").toString() != "Typed");
     }
 
     void filesThatCannotBeRemovedAreReported()
