@@ -10,6 +10,7 @@
 #include "shell/ControlTypes.h"
 #include "shell/ImageList.h"
 #include "shell/ListView.h"
+#include "shell/MenuEntries.h"
 #include "shell/Prompts.h"
 #include "shell/TreeView.h"
 #include "shell/Val.h"
@@ -39,18 +40,6 @@ namespace {
 QString controlMessage(const ControlError &error)
 {
     return error.source() + QStringLiteral("->") + error.description();
-}
-
-bool hasVisibleEntry(const QMenu *menu)
-{
-    if (!menu)
-        return false;
-    const auto actions = menu->actions();
-    for (const QAction *action : actions) {
-        if (action->isVisible() && !action->isSeparator())
-            return true;
-    }
-    return false;
 }
 
 // The action of `menu` whose objectName is `name`, or nullptr.

@@ -1,6 +1,7 @@
 #include "browse/LibraryTree.h"
 
 #include "shell/ControlError.h"
+#include "shell/MenuEntries.h"
 #include "shell/Prompts.h"
 #include "shell/TreeView.h"
 #include "shell/Val.h"
@@ -28,15 +29,6 @@ const QString kBranchSql =
 void reportBuildError(const QString &key, const QString &description)
 {
     Prompts::msgBox(QStringLiteral("AddRootNode error: when add node ") + key + u' ' + description);
-}
-
-bool hasVisibleEntry(const QMenu *menu)
-{
-    for (const QAction *action : menu->actions()) {
-        if (action->isVisible() && !action->isSeparator())
-            return true;
-    }
-    return false;
 }
 
 // The columns of one row of the branch query.

@@ -4,6 +4,7 @@
 #include "browse/ItemQuery.h"
 #include "shell/ControlError.h"
 #include "shell/ListView.h"
+#include "shell/MenuEntries.h"
 #include "shell/Prompts.h"
 #include "shell/TreeView.h"
 #include "shell/frmMain.h"
@@ -30,18 +31,6 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 const QString EntrySeparator = QStringLiteral("   ");
-
-bool hasVisibleEntry(const QMenu *menu)
-{
-    if (!menu)
-        return false;
-    const auto actions = menu->actions();
-    for (const QAction *action : actions) {
-        if (action->isVisible() && !action->isSeparator())
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 

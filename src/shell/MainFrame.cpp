@@ -1,5 +1,7 @@
 #include "shell/MainFrame.h"
 
+#include "shell/MenuEntries.h"
+
 #include "shell/frmMain.h"
 
 #include <QCloseEvent>
@@ -48,14 +50,7 @@ void MainFrame::addMenu(QMenu *menu)
 
 void MainFrame::updateMenuEntry(QMenu *menu)
 {
-    bool visible = false;
-    for (const QAction *action : menu->actions()) {
-        if (action->isVisible() && !action->isSeparator()) {
-            visible = true;
-            break;
-        }
-    }
-    menu->menuAction()->setVisible(visible);
+    menu->menuAction()->setVisible(hasVisibleEntry(menu));
 }
 
 bool MainFrame::eventFilter(QObject *watched, QEvent *event)

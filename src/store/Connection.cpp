@@ -475,20 +475,7 @@ qint64 Connection::execute(const QString &jetSql)
         }
     } guard{this, changesSchema(sql)};
     StatementPtr stmt = prepare(sql);
-    const qint64 before = sqlite3_total_changes64(m_db);
-    try {
-        if (sqlite3_stmt_readonly(stmt.get())) {
-            while (step(stmt.get())) {
-            }
-        } else {
-            runWrite(stmt.get());
-        }
-    } catch (...) {
-        recycle(sql, std::move(stmt));
-        throw;
-    }
-    recycle(sql, std::move(stmt));
-    return sqlite3_total_changes64(m_db) - before;
+    return runToEnd(sql, std::move(stmt));
 }
 
 qint64 Connection::executeWithId(const QString &jetPrefix, qint64 id)
@@ -500,6 +487,11 @@ qint64 Connection::executeWithId(const QString &jetPrefix, qint64 id)
     StatementPtr stmt = prepare(sql, true);
     Q_ASSERT(sqlite3_bind_parameter_count(stmt.get()) == 1);
     sqlite3_bind_int64(stmt.get(), 1, id);
+    return runToEnd(sql, std::move(stmt));
+}
+
+qint64 Connection::runToEnd(const QByteArray &sql, StatementPtr stmt)
+{
     const qint64 before = sqlite3_total_changes64(m_db);
     try {
         if (sqlite3_stmt_readonly(stmt.get())) {

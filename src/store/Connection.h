@@ -146,6 +146,9 @@ public:
     // Runs a statement that writes, inside BEGIN IMMEDIATE ... COMMIT when no transaction is open.
     // Returns sqlite3_changes(). Leaves the statement reset.
     qint64 runWrite(sqlite3_stmt *stmt);
+    // Steps a prepared statement to its end (a write through runWrite), hands it back to the
+    // statement cache and returns the number of rows it changed.
+    qint64 runToEnd(const QByteArray &sql, StatementPtr stmt);
     // DbError for the connection's last error (`rc` the failing result code).
     DbError engineError(int rc) const;
     void appendLog(const QString &text);
