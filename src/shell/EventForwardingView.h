@@ -4,8 +4,12 @@
 // has been handled (the tree compares the selection before and after), and learn when a label
 // editor has closed, whichever way it closed (the view also closes editors itself, without the
 // delegate's signal). The callbacks are set once by the owning control.
+//
+// The editor passes the keys it does not use (Enter among them) on to the view, so keyDown and
+// keyUp also see keys typed into an open editor; editing() tells them apart.
 
 #include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <functional>
@@ -24,6 +28,9 @@ public:
     std::function<void(QMouseEvent &)> mouseUp;
     std::function<void(QMouseEvent &)> mouseDoubleClick;
     std::function<void()> editorClosed;
+
+    // Whether a label editor is open (key events that reach the view then came from it).
+    bool editing() const { return this->state() == QAbstractItemView::EditingState; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override

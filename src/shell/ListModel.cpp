@@ -2,8 +2,12 @@
 
 #include "shell/ImageList.h"
 
+#include <QHashFunctions>
 #include <QIcon>
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
 
 namespace zelvik {
 
@@ -11,10 +15,113 @@ namespace {
 
 const QString EmptyText;
 
+// The key table is grown before it is fuller than this (linear probing stays short).
+constexpr size_t KeyLoadNumerator = 3;
+constexpr size_t KeyLoadDenominator = 4;
+constexpr size_t MinimumKeyBuckets = 16;
+
+// Interned texts Clear() keeps at most.
+constexpr qsizetype MaximumKeptPool = 1024;
+
+// --- the sort key ---
+// QString::compare(Qt::CaseInsensitive) folds each UTF-16 unit with QChar::toCaseFolded and
+// compares the folded units (a text that is a prefix of a longer one comes first); only a
+// surrogate pair folds as one code point. A sort folds each text once the same way and keeps it
+// as UTF-8, whose bytes compare in the order of the units they encode (none is a surrogate), so
+// the first sixteen bytes packed into two 64-bit words decide most comparisons and memcmp the
+// rest. Texts with surrogates keep the compare of Qt itself.
+
+constexpr quint32 ComparedByQt = 0x80000000u; // flag in SortEntry::length
+
+// Items ahead whose texts the key pass asks the memory for.
+constexpr quint32 PrefetchDistance = 8;
+
+inline void prefetch(const void *address)
+{
+#if defined(__GNUC__)
+    if (address)
+        __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
+struct SortEntry
+{
+    quint64 prefix;     // key bytes 0..7, byte 0 in the high bits; zeros past the end
+    quint64 prefix2;    // key bytes 8..15 likewise
+    quint64 generation; // arrival order, for ties
+    quint32 offset;     // of the key in the sort's buffer (unused with ComparedByQt)
+    quint32 length;     // of the key in bytes, | ComparedByQt
+    quint32 slot;
+};
+
+// Appends the folded `text` as UTF-8 to `out`; returns its length in bytes, or -1 (and appends
+// nothing) when the text holds a surrogate.
+qsizetype appendKey(QStringView text, std::vector<uchar> &out)
+{
+    const size_t start = out.size();
+    out.resize(start + 3 * size_t(text.size()));
+    uchar *b = out.data() + start;
+    for (const QChar ch : text) {
+        char16_t c = ch.unicode();
+        if (c < 0x80) {
+            *b++ = uchar(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+            continue;
+        }
+        // A folded unit that is not itself a plain BMP character (none is known) goes to Qt too.
+        const char32_t f = QChar::isSurrogate(c) ? c : QChar::toCaseFolded(char32_t(c));
+        if (f > 0xffff || QChar::isSurrogate(f)) {
+            out.resize(start);
+            return -1;
+        }
+        c = char16_t(f);
+        if (c < 0x80) {
+            *b++ = uchar(c);
+        } else if (c < 0x800) {
+            *b++ = uchar(0xc0 | (c >> 6));
+            *b++ = uchar(0x80 | (c & 0x3f));
+        } else {
+            *b++ = uchar(0xe0 | (c >> 12));
+            *b++ = uchar(0x80 | ((c >> 6) & 0x3f));
+            *b++ = uchar(0x80 | (c & 0x3f));
+        }
+    }
+    const size_t length = size_t(b - (out.data() + start));
+    out.resize(start + length);
+    return qsizetype(length);
+}
+
+quint64 packedPrefix(const uchar *key, quint32 length, quint32 from)
+{
+    quint64 prefix = 0;
+    for (quint32 i = from; i < from + 8; ++i)
+        prefix = (prefix << 8) | (i < length ? key[i] : 0u);
+    return prefix;
+}
+
+// Both folded: <0, 0, >0 as QString::compare of the texts, case-insensitively.
+int compareKeys(const uchar *keys, const SortEntry &a, const SortEntry &b)
+{
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix ? -1 : 1;
+    if (a.prefix2 != b.prefix2)
+        return a.prefix2 < b.prefix2 ? -1 : 1;
+    // Equal prefixes: the first min(16, length) bytes agree (a zero byte pads only past the end,
+    // and then the shorter key is a prefix of the longer one).
+    const quint32 n = std::min(a.length, b.length);
+    if (n > 16) {
+        if (const int c = std::memcmp(keys + a.offset + 16, keys + b.offset + 16, n - 16))
+            return c;
+    }
+    return a.length == b.length ? 0 : a.length < b.length ? -1 : 1;
+}
+
 } // namespace
 
 ListModel::ListModel(QObject *parent) : QAbstractItemModel(parent)
 {
+    m_keySeed = QHashSeed::globalSeed();
     m_pool.append(QString());
     m_poolIds.insert(QString(), 0);
     m_boldFont.setBold(true);
@@ -113,11 +220,94 @@ bool ListModel::setData(const QModelIndex &index, const QVariant &value, int rol
     return true;
 }
 
+// --- the key table ---
+
+quint32 ListModel::keyHash(const QString &key) const
+{
+    const size_t h = qHash(key, m_keySeed);
+    return quint32(h ^ (quint64(h) >> 32));
+}
+
+size_t ListModel::probeKey(const QString &key, quint32 hash) const
+{
+    Q_ASSERT(!m_keyTable.empty() && m_keyCount < m_keyTable.size());
+    const size_t mask = m_keyTable.size() - 1;
+    for (size_t b = hash & mask;; b = (b + 1) & mask) {
+        const KeyBucket &bucket = m_keyTable[b];
+        if (bucket.slot == NoSlot || (bucket.hash == hash && m_items[bucket.slot].key == key))
+            return b;
+    }
+}
+
+void ListModel::growKeys(size_t count)
+{
+    const size_t wanted = count * KeyLoadDenominator / KeyLoadNumerator + 1;
+    const size_t size = std::bit_ceil(std::max(MinimumKeyBuckets, wanted));
+    if (size <= m_keyTable.size())
+        return;
+    std::vector<KeyBucket> table(size);
+    const size_t mask = size - 1;
+    for (const KeyBucket &bucket : m_keyTable) {
+        if (bucket.slot == NoSlot)
+            continue;
+        size_t b = bucket.hash & mask;
+        while (table[b].slot != NoSlot)
+            b = (b + 1) & mask;
+        table[b] = bucket;
+    }
+    m_keyTable.swap(table);
+}
+
+ListModel::KeyPlace ListModel::placeOfKey(const QString &key)
+{
+    KeyPlace place;
+    if (key.isEmpty())
+        return place;
+    // Grow first, so that the bucket found stays valid for the insertion.
+    if ((m_keyCount + 1) * KeyLoadDenominator > m_keyTable.size() * KeyLoadNumerator)
+        growKeys(m_keyCount + 1);
+    place.hash = keyHash(key);
+    place.bucket = probeKey(key, place.hash);
+    place.slot = m_keyTable[place.bucket].slot;
+    return place;
+}
+
+void ListModel::insertKey(const QString &key, quint32 slot)
+{
+    const KeyPlace place = placeOfKey(key);
+    Q_ASSERT(place.slot == NoSlot);
+    m_keyTable[place.bucket] = {place.hash, slot};
+    ++m_keyCount;
+}
+
+// Backward-shift deletion: later entries of the probe run move up into the hole, so lookups
+// never need tombstones.
+void ListModel::removeKey(const QString &key)
+{
+    if (key.isEmpty() || m_keyCount == 0)
+        return;
+    size_t hole = probeKey(key, keyHash(key));
+    if (m_keyTable[hole].slot == NoSlot)
+        return;
+    const size_t mask = m_keyTable.size() - 1;
+    for (size_t next = (hole + 1) & mask; m_keyTable[next].slot != NoSlot;
+         next = (next + 1) & mask) {
+        // The entry may fill the hole when its home bucket lies cyclically at or before it.
+        const size_t home = m_keyTable[next].hash & mask;
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            m_keyTable[hole] = m_keyTable[next];
+            hole = next;
+        }
+    }
+    m_keyTable[hole] = KeyBucket();
+    --m_keyCount;
+}
+
 quint32 ListModel::slotOfKey(const QString &key) const
 {
-    if (key.isEmpty())
+    if (key.isEmpty() || m_keyCount == 0)
         return NoSlot;
-    return m_keys.value(key, NoSlot);
+    return m_keyTable[probeKey(key, keyHash(key))].slot;
 }
 
 bool ListModel::isLive(quint32 slot, quint64 generation) const
@@ -159,10 +349,11 @@ quint32 ListModel::intern(const QString &text)
     return id;
 }
 
-quint32 ListModel::add(const QString &key, const QString &text, const QString &icon,
-                       const QString &smallIcon)
+quint32 ListModel::add(const KeyPlace &place, const QString &key, const QString &text,
+                       const QString &icon, const QString &smallIcon)
 {
-    Q_ASSERT(key.isEmpty() || !m_keys.contains(key));
+    Q_ASSERT(key.isEmpty() || (place.bucket < m_keyTable.size() && place.slot == NoSlot &&
+                               m_keyTable[place.bucket].slot == NoSlot));
     quint32 slot;
     if (!m_free.empty()) {
         slot = m_free.back();
@@ -177,22 +368,25 @@ quint32 ListModel::add(const QString &key, const QString &text, const QString &i
     item.cells.append(text);
     item.generation = m_nextGeneration++;
     item.icon = icon.isEmpty() ? 0 : intern(icon);
-    item.smallIcon = smallIcon.isEmpty() ? 0 : intern(smallIcon);
-    if (!key.isEmpty())
-        m_keys.insert(key, slot);
+    // Callers mostly pass one key for both images: one lookup.
+    item.smallIcon = smallIcon == icon ? item.icon : smallIcon.isEmpty() ? 0 : intern(smallIcon);
+    if (!key.isEmpty()) {
+        m_keyTable[place.bucket] = {place.hash, slot};
+        ++m_keyCount;
+    }
 
-    size_t place = m_rows.size();
+    size_t row = m_rows.size();
     if (m_sorted) {
         if (inBatch())
             m_sortPending = true;
         else
-            place = sortedPlace(m_sortKey == 0 ? text : EmptyText, item.generation);
+            row = sortedPlace(m_sortKey == 0 ? text : EmptyText, item.generation);
     }
     if (!inBatch())
-        beginInsertRows(QModelIndex(), int(place), int(place));
-    m_rows.insert(m_rows.begin() + std::ptrdiff_t(place), slot);
-    item.row = quint32(place);
-    renumberFrom(place + 1);
+        beginInsertRows(QModelIndex(), int(row), int(row));
+    m_rows.insert(m_rows.begin() + std::ptrdiff_t(row), slot);
+    item.row = quint32(row);
+    renumberFrom(row + 1);
     if (!inBatch())
         endInsertRows();
     return slot;
@@ -206,8 +400,7 @@ void ListModel::removeAt(int row)
         beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
     Item &item = m_items[slot];
-    if (!item.key.isEmpty())
-        m_keys.remove(item.key);
+    removeKey(item.key);
     item = Item();
     m_free.push_back(slot);
     renumberFrom(size_t(row));
@@ -219,14 +412,22 @@ void ListModel::clear()
 {
     if (!inBatch())
         beginResetModel();
+    // One pass destroys the records with their strings; the key table holds no strings, so it is
+    // only marked empty. Nothing is allocated here: the refill that usually follows then gets the
+    // memory just freed back for its own texts, instead of the allocator first merging all of it.
     m_items.clear();
     m_free.clear();
     m_rows.clear();
-    m_keys.clear();
-    m_pool.clear();
-    m_poolIds.clear();
-    m_pool.append(QString());
-    m_poolIds.insert(QString(), 0);
+    std::fill(m_keyTable.begin(), m_keyTable.end(), KeyBucket());
+    m_keyCount = 0;
+    // The interned texts (icon keys, tags: a handful, which the refill mostly uses again) stay,
+    // unless an unusual list made many of them.
+    if (m_pool.size() > MaximumKeptPool) {
+        m_pool.clear();
+        m_poolIds.clear();
+        m_pool.append(QString());
+        m_poolIds.insert(QString(), 0);
+    }
     m_rowsDirty = false;
     m_sortPending = false;
     if (!inBatch())
@@ -239,7 +440,7 @@ void ListModel::reserve(int count)
         return;
     m_items.reserve(size_t(count));
     m_rows.reserve(size_t(count));
-    m_keys.reserve(count);
+    growKeys(size_t(count));
 }
 
 bool ListModel::setKey(quint32 slot, const QString &key)
@@ -247,26 +448,25 @@ bool ListModel::setKey(quint32 slot, const QString &key)
     Item &item = m_items[slot];
     if (item.key == key)
         return true;
-    if (!key.isEmpty() && m_keys.contains(key))
+    if (slotOfKey(key) != NoSlot)
         return false;
-    if (!item.key.isEmpty())
-        m_keys.remove(item.key);
+    removeKey(item.key);
     item.key = key;
     if (!key.isEmpty())
-        m_keys.insert(key, slot);
+        insertKey(key, slot);
     return true;
 }
 
 const QString &ListModel::cell(quint32 slot, int column) const
 {
-    const QList<QString> &cells = m_items[slot].cells;
+    const Cells &cells = m_items[slot].cells;
     return column >= 0 && column < cells.size() ? cells[column] : EmptyText;
 }
 
 void ListModel::setCell(quint32 slot, int column, const QString &text)
 {
     Q_ASSERT(column >= 0);
-    QList<QString> &cells = m_items[slot].cells;
+    Cells &cells = m_items[slot].cells;
     if (column >= cells.size())
         cells.resize(column + 1);
     cells[column] = text;
@@ -415,33 +615,66 @@ size_t ListModel::sortedPlace(const QString &text, quint64 generation) const
     return lo;
 }
 
+const QString &ListModel::sortText(quint32 slot) const
+{
+    const Cells &cells = m_items[slot].cells;
+    return m_sortKey < cells.size() ? cells[m_sortKey] : EmptyText;
+}
+
 void ListModel::sortRows(bool announced)
 {
     m_sortPending = false;
     if (m_rows.size() < 2)
         return;
 
-    // Sort compact entries (text view, arrival order, slot) rather than chasing each record.
-    struct Entry
-    {
-        QStringView text;
-        quint64 generation;
-        quint32 slot;
-    };
-    std::vector<Entry> entries;
+    // The sort key of every item, built in one pass over the records in memory order: its folded
+    // text in one buffer, the packed prefix of it, the arrival order. Freed when the sort is done.
+    std::vector<SortEntry> entries;
     entries.reserve(m_rows.size());
-    for (const quint32 slot : m_rows) {
+    std::vector<uchar> keys;
+    keys.reserve(m_rows.size() * 24);
+    // Each text is a dependent load away from its record (two with more than InlineCells cells):
+    // ask for them ahead of time, or the pass waits on memory for every item.
+    const quint32 slotCount = quint32(m_items.size());
+    const auto cellsOf = [this](quint32 slot) {
+        const Cells &cells = m_items[slot].cells;
+        return m_sortKey < cells.size() ? cells.constData() + m_sortKey : nullptr;
+    };
+    for (quint32 slot = 0; slot < slotCount; ++slot) {
+        if (slot + 2 * PrefetchDistance < slotCount)
+            prefetch(cellsOf(slot + 2 * PrefetchDistance));
+        if (slot + PrefetchDistance < slotCount) {
+            if (const QString *ahead = cellsOf(slot + PrefetchDistance))
+                prefetch(ahead->constData());
+        }
         const Item &item = m_items[slot];
-        const QString &text = m_sortKey < item.cells.size() ? item.cells[m_sortKey] : EmptyText;
-        entries.push_back({QStringView(text), item.generation, slot});
+        if (item.generation == 0)
+            continue; // a free slot
+        const size_t at = keys.size();
+        const qsizetype length = appendKey(sortText(slot), keys);
+        Q_ASSERT(keys.size() < ComparedByQt);
+        if (length >= 0)
+            entries.push_back({packedPrefix(keys.data() + at, quint32(length), 0),
+                               packedPrefix(keys.data() + at, quint32(length), 8), item.generation,
+                               quint32(at), quint32(length), slot});
+        else
+            entries.push_back({0, 0, item.generation, 0, ComparedByQt, slot});
     }
+    Q_ASSERT(entries.size() == m_rows.size());
+    const uchar *keyBytes = keys.data();
+    const auto compare = [this, keyBytes](const SortEntry &a, const SortEntry &b) {
+        if (((a.length | b.length) & ComparedByQt) == 0)
+            return compareKeys(keyBytes, a, b);
+        return QString::compare(sortText(a.slot), sortText(b.slot), Qt::CaseInsensitive);
+    };
     const bool descending = m_sortOrder == 1;
-    std::sort(entries.begin(), entries.end(), [descending](const Entry &a, const Entry &b) {
-        const int c = a.text.compare(b.text, Qt::CaseInsensitive);
-        if (c != 0)
-            return descending ? c > 0 : c < 0;
-        return a.generation < b.generation;
-    });
+    std::sort(entries.begin(), entries.end(),
+              [descending, &compare](const SortEntry &a, const SortEntry &b) {
+                  const int c = compare(a, b);
+                  if (c != 0)
+                      return descending ? c > 0 : c < 0;
+                  return a.generation < b.generation;
+              });
 
     QModelIndexList from;
     std::vector<quint32> fromSlots;

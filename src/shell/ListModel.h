@@ -1,9 +1,18 @@
 #pragma once
 // ListModel: the model behind ListView. Items are plain records in one vector, addressed by a
 // slot that never changes while the item lives; the display order is a separate vector of slots,
-// so sorting moves 4-byte slot numbers, not records. Keys map to slots in a hash that sorting and
-// insertions never invalidate. Icon keys and tags are interned (most items share a few of them),
-// so an item costs about 80 bytes plus its strings, its key's hash entry and 4 bytes of order.
+// so sorting moves 4-byte slot numbers, not records. Keys map to slots in an open-addressing table
+// of (hash, slot) pairs that sorting and insertions never invalidate; the key text itself lives
+// only in the item. Icon keys and tags are interned (most items share a few of them), so an item
+// costs about 180 bytes (its first four texts included) plus its strings, 11 to 22 bytes of key
+// table and 4 bytes of order.
+//
+// A sort folds the case of each item's sort text once (into a buffer it frees afterwards) and
+// compares the folded texts, mostly by their first bytes packed into two 64-bit words; the order
+// is exactly that of QString::compare(Qt::CaseInsensitive), ties broken by arrival order.
+//
+// Clear() keeps the room of the item vectors and of the key table, and the interned texts, for
+// the refill that usually follows; they go with the model.
 //
 // Outside a batch every change is announced to the views as it happens (rows inserted, removed,
 // data changed, layout changed after a sort) and the row number stored in each record is kept
@@ -20,6 +29,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <vector>
 
 namespace zelvik {
@@ -64,11 +74,22 @@ public:
     bool isLive(quint32 slot, quint64 generation) const;
     quint64 generation(quint32 slot) const { return m_items[slot].generation; }
     int rowOf(quint32 slot) const;
+    // Where add() puts `key`: `slot` is the item that has it already (NoSlot: none). One probe
+    // serves the test for a duplicate and the insertion. Valid for one add() of that key while
+    // nothing else changes the model in between. An empty key has no place and no slot.
+    struct KeyPlace
+    {
+        quint32 slot = NoSlot;
+        quint32 hash = 0;
+        size_t bucket = 0;
+    };
+    KeyPlace placeOfKey(const QString &key);
     // Adds an item (at its sorted place when sorting is on and no batch is open). Assumes a
-    // non-empty `key` is not in use.
-    quint32 add(const QString &key, const QString &text, const QString &icon,
+    // non-empty `key` is not in use and `place` is placeOfKey(key).
+    quint32 add(const KeyPlace &place, const QString &key, const QString &text, const QString &icon,
                 const QString &smallIcon);
     void removeAt(int row);
+    // Removes every item in one pass over the records; keeps the room (see the top).
     void clear();
     void reserve(int count);
 
@@ -123,10 +144,15 @@ Q_SIGNALS:
     void userChecked(quint32 slot);
 
 private:
+    // The texts of an item; the item list shows four columns by default, and texts kept in the
+    // record cost no allocation of their own and no extra step to reach.
+    static constexpr qsizetype InlineCells = 4;
+    using Cells = QVarLengthArray<QString, InlineCells>;
+
     struct Item
     {
         QString key;
-        QList<QString> cells;    // [0] text, [i] sub-item i
+        Cells cells;             // [0] text, [i] sub-item i
         quint64 generation = 0;  // unique per added item, 0 = free slot; also the arrival order
         mutable quint32 row = 0; // display row; stale while m_rowsDirty
         quint32 tag = 0;         // indexes of m_pool
@@ -138,7 +164,23 @@ private:
         bool checked = false;
     };
 
+    // One entry of the key table; slot NoSlot marks an empty bucket.
+    struct KeyBucket
+    {
+        quint32 hash = 0;
+        quint32 slot = NoSlot;
+    };
+
+    quint32 keyHash(const QString &key) const;
+    // The bucket holding `key`, or the empty bucket where its probe ends. Assumes a table with
+    // an empty bucket.
+    size_t probeKey(const QString &key, quint32 hash) const;
+    void growKeys(size_t count); // room for `count` keys within the load limit
+    void insertKey(const QString &key, quint32 slot);
+    void removeKey(const QString &key);
+
     quint32 intern(const QString &text);
+    const QString &sortText(quint32 slot) const;
     void ensureRows() const;
     void renumberFrom(size_t row);
     size_t sortedPlace(const QString &text, quint64 generation) const;
@@ -149,8 +191,10 @@ private:
 
     std::vector<Item> m_items;
     std::vector<quint32> m_free;
-    std::vector<quint32> m_rows; // display order
-    QHash<QString, quint32> m_keys;
+    std::vector<quint32> m_rows;       // display order
+    std::vector<KeyBucket> m_keyTable; // size 0 or a power of two; linear probing
+    size_t m_keyCount = 0;
+    size_t m_keySeed = 0;
     QStringList m_pool; // [0] is the empty text
     QHash<QString, quint32> m_poolIds;
     quint64 m_nextGeneration = 1;

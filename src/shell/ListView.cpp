@@ -96,11 +96,12 @@ template <class ViewType> void ListView::wireView(ViewType *view, LabelEditDeleg
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    view->keyDown = [this](QKeyEvent &e) {
-        Q_EMIT KeyDown(keyCodeOf(e), shiftStateOf(e.modifiers()));
+    view->keyDown = [this, view, delegate](QKeyEvent &e) {
+        if (!isEditingKey(e, true, view->editing(), *delegate))
+            Q_EMIT KeyDown(keyCodeOf(e), shiftStateOf(e.modifiers()));
     };
-    view->keyUp = [this](QKeyEvent &e) {
-        if (!e.isAutoRepeat())
+    view->keyUp = [this, view, delegate](QKeyEvent &e) {
+        if (!isEditingKey(e, false, view->editing(), *delegate) && !e.isAutoRepeat())
             Q_EMIT KeyUp(keyCodeOf(e), shiftStateOf(e.modifiers()));
     };
     const auto mouse = [this, view](QMouseEvent &e, bool down) {
@@ -175,11 +176,12 @@ void ListView::setSmallIcons(const ImageList *small)
 ListItem ListView::Add(const QString &key, const QString &text, const QString &icon,
                        const QString &smallIcon)
 {
-    if (!key.isEmpty() && m_model->slotOfKey(key) != ListModel::NoSlot)
+    const ListModel::KeyPlace place = m_model->placeOfKey(key);
+    if (place.slot != ListModel::NoSlot)
         fail(ControlError::KeyNotUnique);
     checkImage(m_largeImages, icon);
     checkImage(m_smallImages, smallIcon);
-    return handle(m_model->add(key, text, icon, smallIcon));
+    return handle(m_model->add(place, key, text, icon, smallIcon));
 }
 
 void ListView::Remove(int index)
@@ -470,8 +472,29 @@ void ListView::StartLabelEdit()
     shown->edit(index);
 }
 
+// The editor hands the keys it does not use (Enter among them) on to the view, and the key that
+// ends an edit is released (and may repeat) after the editor has gone: none of that is a key the
+// user meant for the list.
+bool ListView::isEditingKey(const QKeyEvent &e, bool press, bool editing,
+                            LabelEditDelegate &delegate)
+{
+    if (editing) {
+        // The ending key released before the editor closed: nothing of it is left to come.
+        if (!press && !e.isAutoRepeat() && e.key() == delegate.endingKey())
+            delegate.takeEndingKey();
+        return true;
+    }
+    if (m_keyEndingEdit == 0 || e.key() != m_keyEndingEdit)
+        return false;
+    if (e.isAutoRepeat())
+        return true;
+    m_keyEndingEdit = 0;
+    return !press; // its release ends it; a new press of the key is the user's own
+}
+
 void ListView::onEditorClosed(LabelEditDelegate *delegate)
 {
+    m_keyEndingEdit = delegate->takeEndingKey();
     const std::optional<LabelEditDelegate::Pending> pending = delegate->takePending();
     if (!pending || !pending->index.isValid() || m_model->inBatch())
         return;

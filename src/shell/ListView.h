@@ -24,7 +24,9 @@
 //   ItemCheck(item)  - the user toggled an item's check box.
 //   DblClick()       - a left double click anywhere in the viewport.
 //   ColumnClick(i)   - a click on the header of column i (from 1, i.e. SortKey i - 1).
-//   KeyDown / KeyUp (keyCode, shift) - while the list has the focus, before the view's handling.
+//   KeyDown / KeyUp (keyCode, shift) - while the list has the focus, before the view's handling;
+//                    not for keys typed into an open label editor, nor for the key press that
+//                    commits or cancels an edit (Enter, Escape: its release and repeats included).
 //   MouseDown / MouseUp (button, shift, x, y) - over the viewport, x, y in twips from its top
 //                    left (the same frame as HitTest), before the view's handling (a press also
 //                    selects the item under the pointer).
@@ -44,6 +46,7 @@
 
 class QAbstractItemModel;
 class QAbstractItemView;
+class QKeyEvent;
 class QItemSelectionModel;
 class QListView;
 class QStackedLayout;
@@ -55,7 +58,7 @@ class ImageList;
 class ListModel;
 class LabelEditDelegate;
 
-// Called when the user commits an edited label (Enter or the editor losing the focus; Escape
+// Called when the user commits an edited label (Enter, Tab or the editor losing the focus; Escape
 // ends the edit without a call). While it runs the item still shows its old text; set `cancel`
 // to keep it, otherwise the item takes `newString` afterwards (if it still exists).
 using ListLabelEditHook =
@@ -215,6 +218,8 @@ private:
     void applyColumnWidth(int column);
     void syncSortIndicator();
     void restoreSelection();
+    // Whether the key event reaching a view belongs to a label edit (see KeyDown above).
+    bool isEditingKey(const QKeyEvent &e, bool press, bool editing, LabelEditDelegate &delegate);
     void onEditorClosed(LabelEditDelegate *delegate);
     template <class ViewType> void wireView(ViewType *view, LabelEditDelegate *delegate);
 
@@ -233,6 +238,7 @@ private:
     bool m_columnsChangedInBatch = false;
     LabelEditMode m_labelEdit = LabelEditMode::Manual;
     ListLabelEditHook m_afterLabelEdit;
+    int m_keyEndingEdit = 0; // the key that ended the last edit, until it is released
     std::vector<std::function<void()>> m_afterBatch; // selection work asked for inside a batch
     QList<ListItem> m_selectedBeforeBatch;
     ListItem m_currentBeforeBatch;

@@ -362,9 +362,12 @@ private Q_SLOTS:
         QPointer<QLineEdit> editor = tree.view()->viewport()->findChild<QLineEdit *>();
         QVERIFY(editor);
         editor->setText(newName);
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The view ends the edit once the editor has closed.
+        // As a user's key: the press ends the edit (the commit runs from the event loop and
+        // deletes the editor), the release comes to the tree, which has the focus again. A click
+        // would send the release to the editor, gone by then if any event ran in between.
+        QTest::keyPress(editor, Qt::Key_Return);
         QTRY_VERIFY(editor.isNull());
+        QTest::keyRelease(tree.view(), Qt::Key_Return);
         QVERIFY(w.prompts().allAnswered());
         QTRY_COMPARE(tree.Nodes(key).Text(), shown);
         QCOMPARE(w.prompts().messageTexts(),

@@ -8,7 +8,11 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QTreeView>
+#include <algorithm>
 #include <memory>
+#include <numeric>
+#include <optional>
+#include <vector>
 
 using namespace zelvik;
 using zelvik::test::openEditor;
@@ -141,6 +145,54 @@ private Q_SLOTS:
         QCOMPARE(list->Count(), 5);
     }
 
+    // Many keys through the key table's growth, removals (which move later entries of a probe
+    // run up) and renames; every key left finds its own item, no removed one is found.
+    void keysStayFoundThroughRemovalsRenamesAndRefills()
+    {
+        const int n = 3000;
+        QHash<QString, QString> textOfKey;                 // what must be found
+        std::optional<ListView::UpdateGuard> batch(*list); // no model check per change
+        for (int i = 0; i < n; ++i) {
+            const QString key = QStringLiteral("0ID %1 7").arg(i);
+            list->Add(key, QStringLiteral("item %1").arg(i));
+            textOfKey.insert(key, QStringLiteral("item %1").arg(i));
+        }
+        for (int i = 0; i < n; i += 3) {
+            const QString key = QStringLiteral("0ID %1 7").arg(i);
+            list->Remove(key);
+            textOfKey.remove(key);
+        }
+        for (int i = 1; i < n; i += 5) {
+            const QString key = QStringLiteral("0ID %1 7").arg(i);
+            if (!textOfKey.contains(key))
+                continue;
+            const QString renamed = QStringLiteral("renamed %1").arg(i);
+            list->ListItems(key).setKey(renamed);
+            textOfKey.insert(renamed, textOfKey.take(key));
+        }
+        batch.reset();
+        QCOMPARE(list->Count(), int(textOfKey.size()));
+        for (int i = 0; i < n; ++i) {
+            for (const QString &key :
+                 {QStringLiteral("0ID %1 7").arg(i), QStringLiteral("renamed %1").arg(i)}) {
+                const ListItem item = list->find(key);
+                QCOMPARE(item.isNull(), !textOfKey.contains(key));
+                if (!item.isNull())
+                    QCOMPARE(item.Text(), textOfKey.value(key));
+            }
+        }
+        // A refill with the same keys: nothing of the old ones is left in the way.
+        {
+            ListView::UpdateGuard refill(*list);
+            list->Clear();
+            for (int i = 0; i < n; ++i)
+                list->Add(QStringLiteral("0ID %1 7").arg(i), QString::number(i));
+        }
+        QCOMPARE(list->Count(), n);
+        QCOMPARE(list->ListItems(QStringLiteral("0ID 2999 7")).Text(), QStringLiteral("2999"));
+        QVERIFY(list->find(QStringLiteral("renamed 1")).isNull());
+    }
+
     void handlesOfRemovedItemsFailEvenWhenTheirPlaceIsReused()
     {
         addRows({"a", "b"});
@@ -211,6 +263,74 @@ private Q_SLOTS:
         list->setSortKey(0);
         list->setSorted(true);
         list->setSortKey(sortKey);
+        QCOMPARE(keysInOrder(*list), expected);
+    }
+
+    // The sort folds each text once and compares the folded forms; its order must stay exactly
+    // that of QString::compare(Qt::CaseInsensitive) (which places single new items), with equal
+    // texts in arrival order, for texts where folding is not plain ASCII.
+    void sortOrderIsQtsCaseInsensitiveCompare_data()
+    {
+        QTest::addColumn<int>("sortOrder");
+        QTest::addColumn<bool>("inOneBatch");
+        QTest::newRow("ascending, one batch") << 0 << true;
+        QTest::newRow("descending, one batch") << 1 << true;
+        QTest::newRow("ascending, placed one by one") << 0 << false;
+        QTest::newRow("descending, placed one by one") << 1 << false;
+    }
+    void sortOrderIsQtsCaseInsensitiveCompare()
+    {
+        QFETCH(int, sortOrder);
+        QFETCH(bool, inOneBatch);
+        const QChar nul(0);
+        const QStringList texts = {
+            // case pairs and ties, prefixes of each other, a NUL inside
+            "", "a", "A", "ab", QString("ab") + nul, QString("ab") + nul + "c", "AB",
+            // folds that are not one ASCII letter for another
+            QString::fromUtf8("straße"), "STRASSE", "strasse", QString::fromUtf8("STRAẞE"),
+            QString::fromUtf8("ΣΊΣΥΦΟΣ"), QString::fromUtf8("σίσυφος"),
+            QString::fromUtf8("σίσυφοσ"), QString::fromUtf8("İstanbul"), "istanbul",
+            QString::fromUtf8("ıstanbul"), QString::fromUtf8("\u212A"), "k", "K",
+            QString::fromUtf8("\u212B"), QString::fromUtf8("Å"), QString::fromUtf8("å"),
+            QString::fromUtf8("µ"), QString::fromUtf8("μ"), QString::fromUtf8("Μ"),
+            QString::fromUtf8("ﬁle"), "file", QString::fromUtf8("Ǆ"), QString::fromUtf8("ǅ"),
+            QString::fromUtf8("ǆ"),
+            // one-, two- and three-byte UTF-8 around each other, above the surrogates
+            "z", QString::fromUtf8("é"), QString(QChar(0x7ff)), QString(QChar(0x800)),
+            QString::fromUtf8("日本"), QString::fromUtf8("Ｚ"), QString::fromUtf8("ｚ"),
+            QString(QChar(0xe000)), QString(QChar(0xfffd)),
+            // surrogate pairs (Deseret folds as a pair), lone surrogates, an emoji
+            QString::fromUtf8("𐐀"), QString::fromUtf8("𐐨"), QString::fromUtf8("a𐐀b"),
+            QString::fromUtf8("a𐐨c"), QString(QChar(0xd800)), QString(QChar(0xdc00)) + "x",
+            QString::fromUtf8("😀"), QString::fromUtf8("a😀"),
+            // long common beginnings, around the 8 and 16 bytes compared first
+            "report annual budget 2024", "Report Annual Budget 2023", "report annual budget 2024 x",
+            "REPORT ANNUAL BUDGET 2024", "abcdefg", "abcdefgh", "ABCDEFGH", "abcdefghi",
+            "abcdefghijklmno", "abcdefghijklmnop", "abcdefghijklmnoP", "abcdefghijklmnopq",
+            QString::fromUtf8("abcdefgé"), QString::fromUtf8("abcdefgÉz")};
+        std::vector<int> order(size_t(texts.size()));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = QString::compare(texts[a], texts[b], Qt::CaseInsensitive);
+            return sortOrder == 1 ? c > 0 : c < 0;
+        });
+        QStringList expected;
+        for (const int i : order)
+            expected << QStringLiteral("k%1").arg(i + 1);
+
+        list->setSortOrder(sortOrder);
+        list->setSorted(true);
+        {
+            std::optional<ListView::UpdateGuard> batch;
+            if (inOneBatch)
+                batch.emplace(*list);
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                list->Add(QStringLiteral("k%1").arg(i + 1), texts[i]);
+        }
+        QCOMPARE(keysInOrder(*list), expected);
+        // Sorting the filled list again (from the other direction) gives the same order.
+        list->setSortOrder(1 - sortOrder);
+        list->setSortOrder(sortOrder);
         QCOMPARE(keysInOrder(*list), expected);
     }
 
@@ -414,6 +534,9 @@ private Q_SLOTS:
                 << view << int(Qt::Key_Return) << true << "old" << 1;
             QTest::newRow(mode + "Escape ends without the hook")
                 << view << int(Qt::Key_Escape) << false << "old" << 0;
+            // Not: commit, then open an editor on the next item (which loses the name typed).
+            QTest::newRow(mode + "Tab commits as Enter does")
+                << view << int(Qt::Key_Tab) << false << "renamed" << 1;
         }
     }
     void labelEditThroughTheEditor()
@@ -451,6 +574,68 @@ private Q_SLOTS:
             QCOMPARE(newString, QStringLiteral("renamed"));
         }
         QCOMPARE(list->ListItems(QStringLiteral("k2")).Text(), expected);
+        QVERIFY(!openEditor(list->view()));
+        QCOMPARE(keysOf(list->selectedItems()), QStringList{"k2"});
+    }
+
+    // The editor hands Enter (and the releases of typed keys) on to the view; the list must not
+    // report them, nor the rest of the key press that ended the edit, or the Enter that ends a
+    // rename would also run the list's own Enter command.
+    void keysOfALabelEditAreNotTheLists_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<int>("endKey");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("releasedAfterClose");
+        QTest::addColumn<int>("hookCalls");
+        for (const int view : {int(ListView::Report), int(ListView::Icon)}) {
+            const QByteArray mode = view == ListView::Report ? "details: " : "icons: ";
+            for (const bool after : {true, false}) {
+                const QByteArray order = after ? ", released on the list" : ", released at once";
+                QTest::newRow(mode + "Enter commits" + order)
+                    << view << int(Qt::Key_Return) << 13 << after << 1;
+                QTest::newRow(mode + "Escape cancels" + order)
+                    << view << int(Qt::Key_Escape) << 27 << after << 0;
+            }
+        }
+    }
+    void keysOfALabelEditAreNotTheLists()
+    {
+        QFETCH(int, view);
+        QFETCH(int, endKey);
+        QFETCH(int, code);
+        QFETCH(bool, releasedAfterClose);
+        QFETCH(int, hookCalls);
+        list->setView(view);
+        addRows({"first", "old"});
+        int calls = 0;
+        list->setAfterLabelEdit([&](ListItem, const QString &, bool &) { ++calls; });
+        list->setSelectedItem(list->ListItems(2));
+        QSignalSpy down(list.get(), &ListView::KeyDown);
+        QSignalSpy up(list.get(), &ListView::KeyUp);
+        list->StartLabelEdit();
+        QLineEdit *editor = openEditor(list->view());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("new"));
+        if (releasedAfterClose) {
+            // As a user presses it: the edit ends before the key comes up, which then (after a
+            // repeat) reaches the list with the focus back on it.
+            QTest::keyPress(editor, Qt::Key(endKey));
+            QTRY_VERIFY(!openEditor(list->view()));
+            QKeyEvent repeat(QEvent::KeyPress, endKey, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(list->view(), &repeat);
+            QTest::keyRelease(list->view(), Qt::Key(endKey));
+        } else {
+            QTest::keyClick(editor, Qt::Key(endKey));
+            QTRY_VERIFY(!openEditor(list->view()));
+        }
+        QCOMPARE(calls, hookCalls);
+        QCOMPARE(down.size(), 0);
+        QCOMPARE(up.size(), 0);
+        // The next press of the key is the list's own again.
+        QTest::keyClick(list->view(), Qt::Key(endKey));
+        QCOMPARE(down, QList<QList<QVariant>>({{code, 0}}));
+        QCOMPARE(up, QList<QList<QVariant>>({{code, 0}}));
     }
 
     void itemLookAndCheckState()
