@@ -23,7 +23,6 @@
 #include <QAction>
 #include <QCursor>
 #include <QKeySequence>
-#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QStringBuilder>
@@ -83,18 +82,6 @@ void putInOrder(QMenu *menu, const char *const *names, size_t count)
     for (QAction *action : actions)
         menu->removeAction(action);
     menu->addActions(ordered);
-}
-
-// Whether a label editor is open in the list. The editor leaves Enter to its parents after
-// handling it, so the list would see the key that ends a rename as its own.
-bool labelEditorOpen(const ListView &list)
-{
-    const auto editors = list.view()->viewport()->findChildren<QLineEdit *>();
-    for (const QLineEdit *editor : editors) {
-        if (editor->isVisible())
-            return true;
-    }
-    return false;
 }
 
 QString selectedNodeTag(const TreeView *tree)
@@ -412,8 +399,6 @@ void ItemList::onItemClick(const ListItem &item)
 void ItemList::onKeyDown(int keyCode, int shift)
 {
     m_shift = shift != 0;
-    if (labelEditorOpen(*m_main.lvListView))
-        return;
     switch (keyCode) {
     case KeyCode::Return:
         if (m_main.lvListView->SelectedItem().isNull()) {

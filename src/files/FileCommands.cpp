@@ -15,7 +15,6 @@
 
 #include <QAbstractItemView>
 #include <QAction>
-#include <QApplication>
 #include <QCursor>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -75,11 +74,6 @@ void FileCommands::importFiles()
 
 void FileCommands::openSelected()
 {
-    // Enter in the list's label editor commits the edit; the list passes the key on to its own
-    // key handling, which must not open (and so re-list) the item being renamed.
-    const QWidget *focus = QApplication::focusWidget();
-    if (focus && m_main.lvListView->view()->viewport()->isAncestorOf(focus))
-        return;
     files::openItem(m_main, m_main.lvListView->SelectedItem(), files::OpenWay::OpenCommand);
 }
 

@@ -169,15 +169,15 @@ public:
     QMenu *mnuEdit = nullptr;
     QMenu *mnuView = nullptr;
     QMenu *mnuHelp = nullptr;
-    QMenu *mnupop_tv_ns = nullptr; // tree background
-    QMenu *mnupop_lib = nullptr;   // a library root
-    QMenu *mnupop_tv = nullptr;    // a collection other than a root
-    QMenu *popmnu_recy = nullptr;  // the recycle bin node
-    QMenu *popmnu_ser = nullptr;   // a saved query node
-    QMenu *popmnu_lvns = nullptr;  // the list's background
-    QMenu *popmnu_file = nullptr;  // a list item
+    QMenu *mnupop_tv_ns = nullptr;  // tree background
+    QMenu *mnupop_lib = nullptr;    // a library root
+    QMenu *mnupop_tv = nullptr;     // a collection other than a root
+    QMenu *popmnu_recy = nullptr;   // the recycle bin node
+    QMenu *popmnu_ser = nullptr;    // a saved query node
+    QMenu *popmnu_lvns = nullptr;   // the list's background
+    QMenu *popmnu_file = nullptr;   // a list item
     QMenu *popmnu_recyin = nullptr; // a list item under the recycle bin
-    QMenu *popmnu_txt = nullptr;   // the summary pane
+    QMenu *popmnu_txt = nullptr;    // the summary pane
 
     // Components: QObjects parented to this window, created by the owning subsystem's setup
     // function (the library tree and library commands by the constructor).
