@@ -1,6 +1,9 @@
 #include "shell/ControlTypes.h"
 
+#include "shell/Twips.h"
+
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace zelvik {
 
@@ -81,6 +84,13 @@ int mouseButtonCodeOf(Qt::MouseButton button)
     default:
         return 0;
     }
+}
+
+MouseEventCodes mouseEventCodesOf(const QMouseEvent &event, const QWidget *viewport)
+{
+    const QPoint p = event.position().toPoint();
+    return {mouseButtonCodeOf(event.button()), shiftStateOf(event.modifiers()),
+            pixelsToTwipsX(p.x(), viewport), pixelsToTwipsY(p.y(), viewport)};
 }
 
 } // namespace zelvik

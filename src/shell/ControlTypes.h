@@ -7,6 +7,8 @@
 #include <Qt>
 
 class QKeyEvent;
+class QMouseEvent;
+class QWidget;
 
 namespace zelvik {
 
@@ -54,5 +56,16 @@ int keyCodeOf(const QKeyEvent &event);
 int shiftStateOf(Qt::KeyboardModifiers modifiers);
 // The MouseButtonCode of one button; 0 for other buttons.
 int mouseButtonCodeOf(Qt::MouseButton button);
+
+// What the controls' MouseDown / MouseUp events report for a mouse event on `viewport`: the
+// button code, the shift state and the position in twips from the viewport's top left.
+struct MouseEventCodes
+{
+    int button = 0;
+    int shift = 0;
+    int x = 0;
+    int y = 0;
+};
+MouseEventCodes mouseEventCodesOf(const QMouseEvent &event, const QWidget *viewport);
 
 } // namespace zelvik

@@ -105,15 +105,11 @@ template <class ViewType> void ListView::wireView(ViewType *view, LabelEditDeleg
             Q_EMIT KeyUp(keyCodeOf(e), shiftStateOf(e.modifiers()));
     };
     const auto mouse = [this, view](QMouseEvent &e, bool down) {
-        const QPoint p = e.position().toPoint();
-        const int button = mouseButtonCodeOf(e.button());
-        const int shift = shiftStateOf(e.modifiers());
-        const int x = pixelsToTwipsX(p.x(), view);
-        const int y = pixelsToTwipsY(p.y(), view);
+        const MouseEventCodes c = mouseEventCodesOf(e, view);
         if (down)
-            Q_EMIT MouseDown(button, shift, x, y);
+            Q_EMIT MouseDown(c.button, c.shift, c.x, c.y);
         else
-            Q_EMIT MouseUp(button, shift, x, y);
+            Q_EMIT MouseUp(c.button, c.shift, c.x, c.y);
     };
     view->mouseDown = [mouse](QMouseEvent &e) { mouse(e, true); };
     view->mouseUp = [mouse](QMouseEvent &e) { mouse(e, false); };

@@ -71,15 +71,11 @@ TreeView::TreeView(QWidget *parent) : QWidget(parent)
             Q_EMIT KeyUp(keyCodeOf(e), shiftStateOf(e.modifiers()));
     };
     const auto mouse = [this](QMouseEvent &e, bool down) {
-        const QPoint p = e.position().toPoint();
-        const int button = mouseButtonCodeOf(e.button());
-        const int shift = shiftStateOf(e.modifiers());
-        const int x = pixelsToTwipsX(p.x(), m_view);
-        const int y = pixelsToTwipsY(p.y(), m_view);
+        const MouseEventCodes c = mouseEventCodesOf(e, m_view);
         if (down)
-            Q_EMIT MouseDown(button, shift, x, y);
+            Q_EMIT MouseDown(c.button, c.shift, c.x, c.y);
         else
-            Q_EMIT MouseUp(button, shift, x, y);
+            Q_EMIT MouseUp(c.button, c.shift, c.x, c.y);
     };
     view->mouseDown = [mouse](QMouseEvent &e) { mouse(e, true); };
     view->mouseUp = [mouse](QMouseEvent &e) { mouse(e, false); };

@@ -17,21 +17,6 @@ namespace {
 
 const char *const kChildVariable = "ZELVIK_EXPECT_PROMPT_FAILURES";
 
-QString resultName(MsgResult r)
-{
-    switch (r) {
-    case MsgResult::OK:
-        return QStringLiteral("OK");
-    case MsgResult::Cancel:
-        return QStringLiteral("Cancel");
-    case MsgResult::Yes:
-        return QStringLiteral("Yes");
-    case MsgResult::No:
-        return QStringLiteral("No");
-    }
-    return {};
-}
-
 } // namespace
 
 // Each function here must fail: TestScriptedPrompts runs them in a child process and reads the
@@ -50,7 +35,7 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         const MsgResult r = Prompts::msgBox(QStringLiteral("Delete it?"), MsgButtons::YesNoCancel,
                                             QStringLiteral("Confirm"));
-        qInfo().noquote() << "returned" << resultName(r);
+        qInfo().noquote() << "returned" << zelvik::test::resultText(r);
     }
     void unscriptedInput()
     {
@@ -64,14 +49,15 @@ private Q_SLOTS:
         ScriptedPrompts prompts;
         prompts.queueInput(QStringLiteral("name"));
         const MsgResult r = Prompts::msgBox(QStringLiteral("Sure?"), MsgButtons::YesNo);
-        qInfo().noquote() << "returned" << resultName(r) << "pending" << prompts.pending();
+        qInfo().noquote() << "returned" << zelvik::test::resultText(r) << "pending"
+                          << prompts.pending();
     }
     void answerThatIsNoButtonOfTheBox()
     {
         ScriptedPrompts prompts;
         prompts.queueMessage(MsgResult::Yes);
         const MsgResult r = Prompts::msgBox(QStringLiteral("Done"));
-        qInfo().noquote() << "returned" << resultName(r);
+        qInfo().noquote() << "returned" << zelvik::test::resultText(r);
     }
     void severalPathsForASingleFileDialog()
     {

@@ -23,21 +23,6 @@ QString buttonsText(MsgButtons buttons)
     return {};
 }
 
-QString resultText(MsgResult result)
-{
-    switch (result) {
-    case MsgResult::OK:
-        return QStringLiteral("OK");
-    case MsgResult::Cancel:
-        return QStringLiteral("Cancel");
-    case MsgResult::Yes:
-        return QStringLiteral("Yes");
-    case MsgResult::No:
-        return QStringLiteral("No");
-    }
-    return {};
-}
-
 bool offers(MsgButtons buttons, MsgResult result)
 {
     switch (buttons) {
@@ -81,6 +66,21 @@ QString describe(const PromptRecord &record)
 }
 
 } // namespace
+
+QString resultText(MsgResult result)
+{
+    switch (result) {
+    case MsgResult::OK:
+        return QStringLiteral("OK");
+    case MsgResult::Cancel:
+        return QStringLiteral("Cancel");
+    case MsgResult::Yes:
+        return QStringLiteral("Yes");
+    case MsgResult::No:
+        return QStringLiteral("No");
+    }
+    return {};
+}
 
 ScriptedPrompts::ScriptedPrompts() : m_previous(Prompts::setInstance(this)) {}
 

@@ -43,6 +43,9 @@ struct PromptRecord
     FontChoice font;                     // font: the initial font
 };
 
+// The name of a message box answer: "OK", "Cancel", "Yes", "No".
+QString resultText(MsgResult result);
+
 class ScriptedPrompts : public zelvik::Prompts
 {
 public:
