@@ -1,7 +1,7 @@
 #include "FixtureGenerator.h"
 
-#include "store/Connection.h"
-#include "store/DbError.h"
+#include "store/engine/Connection.h"
+#include "store/engine/DbError.h"
 
 #include <QDir>
 #include <QFile>

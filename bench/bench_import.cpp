@@ -20,7 +20,7 @@
 #include "BenchSupport.h"
 #include "FixtureGenerator.h"
 #include "files/Importer.h"
-#include "store/Connection.h"
+#include "store/engine/Connection.h"
 
 #include <QCoreApplication>
 #include <QDir>

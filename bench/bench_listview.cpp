@@ -9,9 +9,9 @@
 // strings take in the baseline vector), and the peak RSS.
 
 #include "BenchSupport.h"
-#include "shell/ImageList.h"
-#include "shell/ListView.h"
-#include "shell/TreeView.h"
+#include "shell/controls/ImageList.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
 
 #include <QApplication>
 #include <QTreeView>

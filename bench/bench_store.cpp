@@ -15,9 +15,9 @@
 
 #include "BenchSupport.h"
 #include "FixtureGenerator.h"
-#include "store/Connection.h"
-#include "store/DbError.h"
-#include "store/Recordset.h"
+#include "store/engine/Connection.h"
+#include "store/engine/DbError.h"
+#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QDir>

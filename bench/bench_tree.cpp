@@ -11,12 +11,12 @@
 #include "BenchSupport.h"
 #include "FixtureGenerator.h"
 #include "shell/MainFrame.h"
-#include "shell/Prompts.h"
-#include "shell/QtDesktop.h"
-#include "shell/QtPrompts.h"
-#include "shell/Settings.h"
-#include "shell/TreeView.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
+#include "shell/services/Prompts.h"
+#include "shell/services/QtDesktop.h"
+#include "shell/services/QtPrompts.h"
+#include "shell/services/Settings.h"
 
 #include <QApplication>
 #include <QDir>

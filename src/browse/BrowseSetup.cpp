@@ -4,8 +4,8 @@
 #include "browse/NavigationHistory.h"
 #include "browse/NodeSelection.h"
 #include "browse/SummaryPane.h"
-#include "shell/ImageList.h"
-#include "shell/ListView.h"
+#include "shell/controls/ImageList.h"
+#include "shell/controls/ListView.h"
 #include "shell/frmMain.h"
 
 namespace zelvik {

@@ -1,9 +1,9 @@
 #include "browse/FilterBox.h"
 
-#include "shell/ListView.h"
-#include "shell/TreeView.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
-#include "store/Recordset.h"
+#include "store/engine/Recordset.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "browse/ItemFormat.h"
 
 #include "browse/ItemQuery.h"
-#include "shell/Val.h"
+#include "shell/services/Val.h"
 
 #include <QDateTime>
 #include <QLocale>

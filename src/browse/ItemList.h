@@ -9,8 +9,8 @@
 // it connects itself to the list's events and adds its entries to mnuEdit and mnuView.
 // Threading: user-interface thread only.
 
-#include "shell/ListItem.h"
-#include "shell/TreeNode.h"
+#include "shell/controls/ListItem.h"
+#include "shell/controls/TreeNode.h"
 
 #include <QObject>
 #include <QString>

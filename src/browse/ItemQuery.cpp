@@ -1,7 +1,7 @@
 #include "browse/ItemQuery.h"
 
-#include "shell/Val.h"
-#include "store/JetSql.h"
+#include "shell/services/Val.h"
+#include "store/engine/JetSql.h"
 
 #include <cmath>
 

@@ -1,15 +1,15 @@
 #include "browse/LibraryTree.h"
 
-#include "shell/ControlError.h"
 #include "shell/MenuEntries.h"
-#include "shell/Prompts.h"
-#include "shell/TreeView.h"
-#include "shell/Val.h"
+#include "shell/controls/ControlError.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
-#include "store/Connection.h"
-#include "store/DbError.h"
+#include "shell/services/Prompts.h"
+#include "shell/services/Val.h"
 #include "store/LibraryRegister.h"
-#include "store/Recordset.h"
+#include "store/engine/Connection.h"
+#include "store/engine/DbError.h"
+#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QCursor>

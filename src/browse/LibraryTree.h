@@ -11,7 +11,7 @@
 // node goes below the collection for lost items (ID 3) and that link's ParentID becomes 3.
 // Threading: user-interface thread only.
 
-#include "shell/TreeNode.h"
+#include "shell/controls/TreeNode.h"
 
 #include <QObject>
 #include <QString>

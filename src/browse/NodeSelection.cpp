@@ -3,12 +3,12 @@
 #include "browse/ItemList.h"
 #include "browse/ItemQuery.h"
 #include "browse/NavigationHistory.h"
-#include "shell/ListView.h"
-#include "shell/Prompts.h"
-#include "shell/TreeView.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
-#include "store/DbError.h"
-#include "store/Recordset.h"
+#include "shell/services/Prompts.h"
+#include "store/engine/DbError.h"
+#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QAction>

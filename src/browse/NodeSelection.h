@@ -7,7 +7,7 @@
 // Made by frmMain::setupBrowse (parented to the window); it connects itself to the tree's
 // NodeClick. Threading: user-interface thread only.
 
-#include "shell/TreeNode.h"
+#include "shell/controls/TreeNode.h"
 
 #include <QDate>
 #include <QObject>

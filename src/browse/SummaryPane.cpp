@@ -2,15 +2,15 @@
 
 #include "browse/ItemFormat.h"
 #include "browse/ItemQuery.h"
-#include "shell/ControlError.h"
-#include "shell/ListView.h"
 #include "shell/MenuEntries.h"
-#include "shell/Prompts.h"
-#include "shell/TreeView.h"
+#include "shell/controls/ControlError.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
-#include "store/DbError.h"
-#include "store/JetSql.h"
-#include "store/Recordset.h"
+#include "shell/services/Prompts.h"
+#include "store/engine/DbError.h"
+#include "store/engine/JetSql.h"
+#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QAction>

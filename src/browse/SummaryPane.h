@@ -12,7 +12,7 @@
 // Made by frmMain::setupBrowse (parented to the window); it watches RTB's keys and mouse, cb1's
 // opening and cmdGo's clicks. Threading: user-interface thread only.
 
-#include "shell/ListItem.h"
+#include "shell/controls/ListItem.h"
 
 #include <QObject>
 #include <QString>

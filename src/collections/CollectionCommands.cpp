@@ -1,12 +1,12 @@
 #include "collections/CollectionCommands.h"
 
-#include "shell/ControlError.h"
-#include "shell/ListView.h"
-#include "shell/Prompts.h"
-#include "shell/TreeView.h"
+#include "shell/controls/ControlError.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
-#include "store/DbError.h"
-#include "store/Recordset.h"
+#include "shell/services/Prompts.h"
+#include "store/engine/DbError.h"
+#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QAction>

@@ -2,15 +2,15 @@
 
 #include "files/OpenItem.h"
 #include "files/frmImportFiles.h"
-#include "shell/APIStuff.h"
-#include "shell/ControlError.h"
-#include "shell/ListView.h"
-#include "shell/Prompts.h"
-#include "shell/TreeView.h"
-#include "shell/Twips.h"
+#include "shell/controls/ControlError.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
+#include "shell/controls/Twips.h"
 #include "shell/frmMain.h"
-#include "store/DbError.h"
-#include "store/Recordset.h"
+#include "shell/services/APIStuff.h"
+#include "shell/services/Prompts.h"
+#include "store/engine/DbError.h"
+#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QAbstractItemView>

@@ -2,10 +2,10 @@
 
 #include "files/FileError.h"
 #include "files/StoredCopyWriter.h"
-#include "store/Connection.h"
-#include "store/DbError.h"
-#include "store/Recordset.h"
-#include "store/Transaction.h"
+#include "store/engine/Connection.h"
+#include "store/engine/DbError.h"
+#include "store/engine/Recordset.h"
+#include "store/engine/Transaction.h"
 #include "store/myDB.h"
 
 #include <QDate>

@@ -1,13 +1,13 @@
 #include "files/OpenItem.h"
 
-#include "shell/APIStuff.h"
-#include "shell/ControlError.h"
-#include "shell/ListItem.h"
-#include "shell/Prompts.h"
-#include "shell/TreeView.h"
+#include "shell/controls/ControlError.h"
+#include "shell/controls/ListItem.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
-#include "store/DbError.h"
-#include "store/Recordset.h"
+#include "shell/services/APIStuff.h"
+#include "shell/services/Prompts.h"
+#include "store/engine/DbError.h"
+#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QFileInfo>

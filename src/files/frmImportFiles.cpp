@@ -1,10 +1,10 @@
 #include "files/frmImportFiles.h"
 
-#include "shell/ControlError.h"
-#include "shell/Prompts.h"
-#include "shell/TreeView.h"
+#include "shell/controls/ControlError.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
-#include "store/DbError.h"
+#include "shell/services/Prompts.h"
+#include "store/engine/DbError.h"
 #include "store/myDB.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "shell/PaneLayout.h"
 
-#include "shell/Twips.h"
+#include "shell/controls/Twips.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "shell/Startup.h"
 
 #include "shell/MainFrame.h"
-#include "shell/QtDesktop.h"
-#include "shell/QtPrompts.h"
-#include "shell/Settings.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
+#include "shell/services/QtDesktop.h"
+#include "shell/services/QtPrompts.h"
+#include "shell/services/Settings.h"
 
 #include <QApplication>
 #include <QTimer>

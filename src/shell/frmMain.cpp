@@ -2,15 +2,15 @@
 #include "shell/frmMain.h"
 
 #include "browse/LibraryTree.h"
-#include "shell/ImageList.h"
-#include "shell/ListView.h"
 #include "shell/MainFrame.h"
 #include "shell/PaneLayout.h"
-#include "shell/StandardImages.h"
-#include "shell/TreeView.h"
+#include "shell/controls/ImageList.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/StandardImages.h"
+#include "shell/controls/TreeView.h"
 #include "store/LibraryCommands.h"
 #include "store/LibraryRegister.h"
-#include "store/Recordset.h"
+#include "store/engine/Recordset.h"
 
 #include <QAbstractItemView>
 #include <QActionGroup>

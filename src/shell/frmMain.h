@@ -14,8 +14,8 @@
 //
 // Threading: user-interface thread only.
 
-#include "shell/ListItem.h"
-#include "shell/TreeNode.h"
+#include "shell/controls/ListItem.h"
+#include "shell/controls/TreeNode.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,16 +1,16 @@
 // frmMain's load and unload: every setting is read here once and written back once.
 #include "browse/LibraryTree.h"
 #include "browse/NavigationHistory.h"
-#include "shell/ListView.h"
 #include "shell/MainFrame.h"
 #include "shell/PaneLayout.h"
-#include "shell/Settings.h"
-#include "shell/TreeView.h"
-#include "shell/Twips.h"
-#include "shell/Val.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
+#include "shell/controls/Twips.h"
 #include "shell/frmMain.h"
+#include "shell/services/Settings.h"
+#include "shell/services/Val.h"
 #include "store/LibraryRegister.h"
-#include "store/Recordset.h"
+#include "store/engine/Recordset.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "store/LibraryCommands.h"
 
-#include "shell/APIStuff.h"
-#include "shell/Prompts.h"
-#include "shell/TreeView.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
-#include "store/DbError.h"
+#include "shell/services/APIStuff.h"
+#include "shell/services/Prompts.h"
 #include "store/LibraryRegister.h"
+#include "store/engine/DbError.h"
 #include "store/frmLib.h"
 #include "store/myDB.h"
 

@@ -1,8 +1,8 @@
 #include "store/LibraryRegister.h"
 
-#include "shell/Prompts.h"
-#include "store/Connection.h"
-#include "store/DbError.h"
+#include "shell/services/Prompts.h"
+#include "store/engine/Connection.h"
+#include "store/engine/DbError.h"
 #include "store/myDB.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "store/frmLib.h"
 
-#include "shell/Prompts.h"
+#include "shell/services/Prompts.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

@@ -1,6 +1,8 @@
-# The library register (core) and the library commands with the library dialog frmLib (ui).
+# The record helpers of myDB, the library register (core), the library commands and the library
+# dialog frmLib (ui).
 target_sources(zelvik_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/LibraryRegister.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/myDB.cpp
 )
 target_sources(zelvik_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/LibraryCommands.cpp

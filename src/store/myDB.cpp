@@ -1,10 +1,10 @@
 #include "store/myDB.h"
-#include "shell/Prompts.h"
-#include "shell/Val.h"
-#include "store/Connection.h"
-#include "store/DbError.h"
-#include "store/Recordset.h"
-#include "store/Transaction.h"
+#include "shell/services/Prompts.h"
+#include "shell/services/Val.h"
+#include "store/engine/Connection.h"
+#include "store/engine/DbError.h"
+#include "store/engine/Recordset.h"
+#include "store/engine/Transaction.h"
 
 #include <sqlite3.h>
 

@@ -10,8 +10,8 @@
 
 #include "LibraryContent.h"
 #include "MainWindowFixture.h"
-#include "shell/ListView.h"
-#include "shell/TreeView.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
 
 #include <QStringList>

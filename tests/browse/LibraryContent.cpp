@@ -1,7 +1,7 @@
 #include "LibraryContent.h"
 
-#include "store/JetSql.h"
-#include "store/Recordset.h"
+#include "store/engine/JetSql.h"
+#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 namespace zelvik::test {

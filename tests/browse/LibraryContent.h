@@ -10,7 +10,7 @@
 //   c.close();
 //   w.main().AddLibrary(path, {});
 
-#include "store/Connection.h"
+#include "store/engine/Connection.h"
 
 #include <QDateTime>
 #include <QString>

@@ -5,9 +5,9 @@
 #include "browse/FilterBox.h"
 #include "browse/ItemList.h"
 #include "browse/NavigationHistory.h"
-#include "shell/ColumnHeader.h"
-#include "shell/ImageList.h"
-#include "store/Recordset.h"
+#include "shell/controls/ColumnHeader.h"
+#include "shell/controls/ImageList.h"
+#include "store/engine/Recordset.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -5,12 +5,12 @@
 #include "TestMain.h"
 
 #include "browse/LibraryTree.h"
-#include "shell/TreeView.h"
-#include "shell/Twips.h"
+#include "shell/controls/TreeView.h"
+#include "shell/controls/Twips.h"
 #include "shell/frmMain.h"
-#include "store/Connection.h"
 #include "store/LibraryRegister.h"
-#include "store/Recordset.h"
+#include "store/engine/Connection.h"
+#include "store/engine/Recordset.h"
 
 #include <QLineEdit>
 #include <QMenu>

@@ -6,7 +6,7 @@
 #include "browse/ItemList.h"
 #include "browse/NavigationHistory.h"
 #include "browse/NodeSelection.h"
-#include "store/Recordset.h"
+#include "store/engine/Recordset.h"
 
 #include <QComboBox>
 

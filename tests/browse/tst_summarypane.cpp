@@ -3,7 +3,7 @@
 #include "BrowseWindow.h"
 #include "TestMain.h"
 #include "browse/SummaryPane.h"
-#include "store/Recordset.h"
+#include "store/engine/Recordset.h"
 
 #include <QAbstractItemView>
 #include <QAction>

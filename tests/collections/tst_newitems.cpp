@@ -2,11 +2,11 @@
 // item, its node or list item, the selection, naming in place, and the refusals.
 #include "MainWindowFixture.h"
 #include "TestMain.h"
-#include "shell/ListView.h"
-#include "shell/TreeView.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
-#include "store/Connection.h"
-#include "store/Recordset.h"
+#include "store/engine/Connection.h"
+#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #include "LibraryCheck.h"
 
-#include "store/Connection.h"
+#include "store/engine/Connection.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,11 +7,11 @@
 #include "TestMain.h"
 #include "files/FileError.h"
 #include "files/frmImportFiles.h"
-#include "shell/ListView.h"
-#include "shell/TreeView.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
-#include "store/Connection.h"
-#include "store/Recordset.h"
+#include "store/engine/Connection.h"
+#include "store/engine/Recordset.h"
 
 #include <QAction>
 #include <QLabel>

@@ -8,8 +8,8 @@
 #include "WriteProtection.h"
 #include "files/FileError.h"
 #include "files/Importer.h"
-#include "store/Connection.h"
-#include "store/DbError.h"
+#include "store/engine/Connection.h"
+#include "store/engine/DbError.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,11 +5,11 @@
 #include "TestMain.h"
 #include "files/Importer.h"
 #include "files/OpenItem.h"
-#include "shell/ListView.h"
-#include "shell/TreeView.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
-#include "store/Connection.h"
-#include "store/Recordset.h"
+#include "store/engine/Connection.h"
+#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QAbstractItemView>

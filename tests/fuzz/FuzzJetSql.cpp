@@ -1,11 +1,11 @@
 #include "FuzzJetSql.h"
 
-#include "store/JetDate.h"
-#include "store/JetFunctions.h"
-#include "store/JetSql.h"
-#include "store/JetTokenizer.h"
-#include "store/RecordsetPrivate.h"
-#include "store/TextCompare.h"
+#include "store/engine/JetDate.h"
+#include "store/engine/JetFunctions.h"
+#include "store/engine/JetSql.h"
+#include "store/engine/JetTokenizer.h"
+#include "store/engine/RecordsetPrivate.h"
+#include "store/engine/TextCompare.h"
 
 #include <QByteArray>
 #include <QString>

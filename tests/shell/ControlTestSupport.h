@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the tree and list control tests.
 
-#include "shell/ControlError.h"
+#include "shell/controls/ControlError.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

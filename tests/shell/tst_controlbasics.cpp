@@ -1,8 +1,8 @@
 #include "TestMain.h"
-#include "shell/ControlError.h"
-#include "shell/ControlTypes.h"
-#include "shell/ImageList.h"
-#include "shell/StandardImages.h"
+#include "shell/controls/ControlError.h"
+#include "shell/controls/ControlTypes.h"
+#include "shell/controls/ImageList.h"
+#include "shell/controls/StandardImages.h"
 
 #include <QKeyEvent>
 #include <QPixmap>

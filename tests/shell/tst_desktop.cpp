@@ -1,6 +1,6 @@
 #include "FakeDesktop.h"
 #include "TestMain.h"
-#include "shell/QtDesktop.h"
+#include "shell/services/QtDesktop.h"
 
 #include <QDBusConnection>
 #include <QDir>

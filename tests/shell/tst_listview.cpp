@@ -1,8 +1,8 @@
 #include "ControlTestSupport.h"
 #include "TestMain.h"
-#include "shell/ImageList.h"
-#include "shell/ListView.h"
-#include "shell/Twips.h"
+#include "shell/controls/ImageList.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/Twips.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

@@ -4,16 +4,16 @@
 #include "TestMain.h"
 
 #include "browse/NavigationHistory.h"
-#include "shell/ListView.h"
 #include "shell/MainFrame.h"
 #include "shell/PaneLayout.h"
-#include "shell/Settings.h"
-#include "shell/TreeView.h"
-#include "shell/Twips.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
+#include "shell/controls/Twips.h"
 #include "shell/frmMain.h"
-#include "store/Connection.h"
+#include "shell/services/Settings.h"
 #include "store/LibraryRegister.h"
-#include "store/Recordset.h"
+#include "store/engine/Connection.h"
+#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QComboBox>

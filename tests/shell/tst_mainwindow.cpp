@@ -2,14 +2,14 @@
 #include "MainWindowFixture.h"
 #include "TestMain.h"
 
-#include "shell/ListView.h"
 #include "shell/MainFrame.h"
-#include "shell/Settings.h"
-#include "shell/TreeView.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
-#include "store/Connection.h"
-#include "store/Recordset.h"
+#include "shell/services/Settings.h"
+#include "store/engine/Connection.h"
+#include "store/engine/Recordset.h"
 
 #include <QAbstractItemView>
 #include <QLabel>

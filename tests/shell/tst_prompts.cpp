@@ -1,6 +1,6 @@
 #include "ScriptedPrompts.h"
 #include "TestMain.h"
-#include "shell/QtPrompts.h"
+#include "shell/services/QtPrompts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

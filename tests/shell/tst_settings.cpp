@@ -1,6 +1,6 @@
 #include "TempSettings.h"
 #include "TestMain.h"
-#include "shell/Settings.h"
+#include "shell/services/Settings.h"
 
 #include <QDir>
 #include <QFile>

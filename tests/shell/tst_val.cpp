@@ -1,5 +1,5 @@
 #include "TestMain.h"
-#include "shell/Val.h"
+#include "shell/services/Val.h"
 
 using zelvik::Val;
 

@@ -3,9 +3,9 @@
 #include "TestLibrary.h"
 #include "TestMain.h"
 #include "WriteProtection.h"
-#include "store/DbError.h"
-#include "store/Recordset.h"
-#include "store/Transaction.h"
+#include "store/engine/DbError.h"
+#include "store/engine/Recordset.h"
+#include "store/engine/Transaction.h"
 
 #include <QFile>
 #include <sqlite3.h>

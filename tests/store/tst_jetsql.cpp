@@ -1,10 +1,10 @@
 // The Jet SQL translator, the date forms and the text comparison behind NOCASE and LIKE.
 
 #include "TestMain.h"
-#include "store/JetDate.h"
-#include "store/JetSql.h"
-#include "store/JetTokenizer.h"
-#include "store/TextCompare.h"
+#include "store/engine/JetDate.h"
+#include "store/engine/JetSql.h"
+#include "store/engine/JetTokenizer.h"
+#include "store/engine/TextCompare.h"
 
 #include <ctime>
 

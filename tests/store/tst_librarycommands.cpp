@@ -3,14 +3,14 @@
 #include "MainWindowFixture.h"
 #include "TestMain.h"
 
-#include "shell/ListView.h"
 #include "shell/MainFrame.h"
-#include "shell/TreeView.h"
+#include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
-#include "store/Connection.h"
 #include "store/LibraryCommands.h"
 #include "store/LibraryRegister.h"
-#include "store/Recordset.h"
+#include "store/engine/Connection.h"
+#include "store/engine/Recordset.h"
 #include "store/frmLib.h"
 
 #include <QAbstractItemView>

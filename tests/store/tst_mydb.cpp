@@ -3,8 +3,8 @@
 #include "ScriptedPrompts.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
-#include "store/DbError.h"
-#include "store/Transaction.h"
+#include "store/engine/DbError.h"
+#include "store/engine/Transaction.h"
 #include "store/myDB.h"
 
 #include <sqlite3.h>

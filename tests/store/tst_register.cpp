@@ -3,9 +3,9 @@
 #include "TestLibrary.h"
 #include "TestMain.h"
 
-#include "store/Connection.h"
-#include "store/DbError.h"
 #include "store/LibraryRegister.h"
+#include "store/engine/Connection.h"
+#include "store/engine/DbError.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "SeedLibrary.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
-#include "store/DbError.h"
-#include "store/Recordset.h"
+#include "store/engine/DbError.h"
+#include "store/engine/Recordset.h"
 
 #include <algorithm>
 

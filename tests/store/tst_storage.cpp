@@ -3,10 +3,10 @@
 #include "SeedLibrary.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
-#include "store/BinaryStream.h"
-#include "store/Compact.h"
-#include "store/DbError.h"
-#include "store/Recordset.h"
+#include "store/engine/BinaryStream.h"
+#include "store/engine/Compact.h"
+#include "store/engine/DbError.h"
+#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "TestLibrary.h"
 #include "TestMain.h"
-#include "store/Recordset.h"
+#include "store/engine/Recordset.h"
 
 using namespace zelvik::db;
 using zelvik::test::TestLibrary;

@@ -12,7 +12,7 @@
 // temporary folder of this object (with the trailing "/"); programFolder is the build's src
 // folder, where the template zelvik.mdb lies.
 
-#include "shell/APIStuff.h"
+#include "shell/services/APIStuff.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include "shell/MainFrame.h"
-#include "shell/Settings.h"
 #include "shell/frmMain.h"
+#include "shell/services/Settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,7 +14,7 @@
 // answer (Cancel/No/OK, empty text, no font, result 0). Nothing ever blocks: no prompt waits for a
 // human. Threading: user-interface thread only.
 
-#include "shell/Prompts.h"
+#include "shell/services/Prompts.h"
 
 #include <QList>
 #include <QString>

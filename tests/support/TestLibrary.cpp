@@ -1,7 +1,7 @@
 #include "TestLibrary.h"
 
-#include "store/DbError.h"
-#include "store/Recordset.h"
+#include "store/engine/DbError.h"
+#include "store/engine/Recordset.h"
 
 #include <QDir>
 #include <QFile>

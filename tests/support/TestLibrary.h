@@ -12,7 +12,7 @@
 // cannot be copied or opened; check isValid() where that matters. Everything is removed when the
 // object is destroyed (the connection is closed first).
 
-#include "store/Connection.h"
+#include "store/engine/Connection.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,9 +7,9 @@
 // prints "N rows affected". On an error it prints source->description on standard error and
 // exits with 1 (2 for wrong arguments). A read-only library file is opened read-only.
 
-#include "store/Connection.h"
-#include "store/DbError.h"
-#include "store/Recordset.h"
+#include "store/engine/Connection.h"
+#include "store/engine/DbError.h"
+#include "store/engine/Recordset.h"
 
 #include <QDateTime>
 #include <QString>

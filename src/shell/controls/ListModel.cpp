@@ -1,0 +1,792 @@
+#include "shell/controls/ListModel.h"
+
+#include "shell/controls/ImageList.h"
+
+#include <QHashFunctions>
+#include <QIcon>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+
+namespace zelvik {
+
+namespace {
+
+const QString EmptyText;
+
+// The key table is grown before it is fuller than this (linear probing stays short).
+constexpr size_t KeyLoadNumerator = 3;
+constexpr size_t KeyLoadDenominator = 4;
+constexpr size_t MinimumKeyBuckets = 16;
+
+// Interned texts Clear() keeps at most.
+constexpr qsizetype MaximumKeptPool = 1024;
+
+// --- the sort key ---
+// QString::compare(Qt::CaseInsensitive) folds each UTF-16 unit with QChar::toCaseFolded and
+// compares the folded units (a text that is a prefix of a longer one comes first); only a
+// surrogate pair folds as one code point. A sort folds each text once the same way and keeps it
+// as UTF-8, whose bytes compare in the order of the units they encode (none is a surrogate), so
+// the first sixteen bytes packed into two 64-bit words decide most comparisons and memcmp the
+// rest. Texts with surrogates keep the compare of Qt itself.
+
+constexpr quint32 ComparedByQt = 0x80000000u; // flag in SortEntry::length
+
+// Items ahead whose texts the key pass asks the memory for.
+constexpr quint32 PrefetchDistance = 8;
+
+inline void prefetch(const void *address)
+{
+#if defined(__GNUC__)
+    if (address)
+        __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
+struct SortEntry
+{
+    quint64 prefix;     // key bytes 0..7, byte 0 in the high bits; zeros past the end
+    quint64 prefix2;    // key bytes 8..15 likewise
+    quint64 generation; // arrival order, for ties
+    quint32 offset;     // of the key in the sort's buffer (unused with ComparedByQt)
+    quint32 length;     // of the key in bytes, | ComparedByQt
+    quint32 slot;
+};
+
+// Appends the folded `text` as UTF-8 to `out`; returns its length in bytes, or -1 (and appends
+// nothing) when the text holds a surrogate.
+qsizetype appendKey(QStringView text, std::vector<uchar> &out)
+{
+    const size_t start = out.size();
+    out.resize(start + 3 * size_t(text.size()));
+    uchar *b = out.data() + start;
+    for (const QChar ch : text) {
+        char16_t c = ch.unicode();
+        if (c < 0x80) {
+            *b++ = uchar(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+            continue;
+        }
+        // A folded unit that is not itself a plain BMP character (none is known) goes to Qt too.
+        const char32_t f = QChar::isSurrogate(c) ? c : QChar::toCaseFolded(char32_t(c));
+        if (f > 0xffff || QChar::isSurrogate(f)) {
+            out.resize(start);
+            return -1;
+        }
+        c = char16_t(f);
+        if (c < 0x80) {
+            *b++ = uchar(c);
+        } else if (c < 0x800) {
+            *b++ = uchar(0xc0 | (c >> 6));
+            *b++ = uchar(0x80 | (c & 0x3f));
+        } else {
+            *b++ = uchar(0xe0 | (c >> 12));
+            *b++ = uchar(0x80 | ((c >> 6) & 0x3f));
+            *b++ = uchar(0x80 | (c & 0x3f));
+        }
+    }
+    const size_t length = size_t(b - (out.data() + start));
+    out.resize(start + length);
+    return qsizetype(length);
+}
+
+quint64 packedPrefix(const uchar *key, quint32 length, quint32 from)
+{
+    quint64 prefix = 0;
+    for (quint32 i = from; i < from + 8; ++i)
+        prefix = (prefix << 8) | (i < length ? key[i] : 0u);
+    return prefix;
+}
+
+// Both folded: <0, 0, >0 as QString::compare of the texts, case-insensitively.
+int compareKeys(const uchar *keys, const SortEntry &a, const SortEntry &b)
+{
+    if (a.prefix != b.prefix)
+        return a.prefix < b.prefix ? -1 : 1;
+    if (a.prefix2 != b.prefix2)
+        return a.prefix2 < b.prefix2 ? -1 : 1;
+    // Equal prefixes: the first min(16, length) bytes agree (a zero byte pads only past the end,
+    // and then the shorter key is a prefix of the longer one).
+    const quint32 n = std::min(a.length, b.length);
+    if (n > 16) {
+        if (const int c = std::memcmp(keys + a.offset + 16, keys + b.offset + 16, n - 16))
+            return c;
+    }
+    return a.length == b.length ? 0 : a.length < b.length ? -1 : 1;
+}
+
+} // namespace
+
+ListModel::ListModel(QObject *parent) : QAbstractItemModel(parent)
+{
+    m_keySeed = QHashSeed::globalSeed();
+    m_pool.append(QString());
+    m_poolIds.insert(QString(), 0);
+    m_boldFont.setBold(true);
+}
+
+ListModel::~ListModel() = default;
+
+QModelIndex ListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= count() || column < 0 || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex ListModel::parent(const QModelIndex &) const
+{
+    return {};
+}
+
+int ListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+int ListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : std::max(1, int(m_columns.size()));
+}
+
+QVariant ListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= count())
+        return {};
+    const Item &item = m_items[m_rows[size_t(index.row())]];
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return column < item.cells.size() ? item.cells[column] : QString();
+    case Qt::DecorationRole: {
+        if (column != 0)
+            return {};
+        const ImageList *images = m_largeIcons ? m_largeImages : m_smallImages;
+        const QString &key = m_pool[m_largeIcons ? item.icon : item.smallIcon];
+        if (!images || key.isEmpty())
+            return {};
+        return images->iconOrNull(key);
+    }
+    case Qt::ForegroundRole:
+        if (item.hasColor)
+            return QColor::fromRgba(item.color);
+        return {};
+    case Qt::FontRole:
+        if (item.bold)
+            return m_boldFont;
+        return {};
+    case Qt::CheckStateRole:
+        if (m_checkboxes && column == 0)
+            return item.checked ? Qt::Checked : Qt::Unchecked;
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        size_t(section) >= m_columns.size())
+        return {};
+    return m_columns[size_t(section)].text;
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == 0) {
+        // Editable always: the views' edit triggers decide when editing starts.
+        flags |= Qt::ItemIsEditable;
+        if (m_checkboxes)
+            flags |= Qt::ItemIsUserCheckable;
+    }
+    return flags;
+}
+
+bool ListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || !m_checkboxes)
+        return false;
+    const quint32 slot = m_rows[size_t(index.row())];
+    m_items[slot].checked = value.toInt() == Qt::Checked;
+    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+    Q_EMIT userChecked(slot);
+    return true;
+}
+
+// --- the key table ---
+
+quint32 ListModel::keyHash(const QString &key) const
+{
+    const size_t h = qHash(key, m_keySeed);
+    return quint32(h ^ (quint64(h) >> 32));
+}
+
+size_t ListModel::probeKey(const QString &key, quint32 hash) const
+{
+    Q_ASSERT(!m_keyTable.empty() && m_keyCount < m_keyTable.size());
+    const size_t mask = m_keyTable.size() - 1;
+    for (size_t b = hash & mask;; b = (b + 1) & mask) {
+        const KeyBucket &bucket = m_keyTable[b];
+        if (bucket.slot == NoSlot || (bucket.hash == hash && m_items[bucket.slot].key == key))
+            return b;
+    }
+}
+
+void ListModel::growKeys(size_t count)
+{
+    const size_t wanted = count * KeyLoadDenominator / KeyLoadNumerator + 1;
+    const size_t size = std::bit_ceil(std::max(MinimumKeyBuckets, wanted));
+    if (size <= m_keyTable.size())
+        return;
+    std::vector<KeyBucket> table(size);
+    const size_t mask = size - 1;
+    for (const KeyBucket &bucket : m_keyTable) {
+        if (bucket.slot == NoSlot)
+            continue;
+        size_t b = bucket.hash & mask;
+        while (table[b].slot != NoSlot)
+            b = (b + 1) & mask;
+        table[b] = bucket;
+    }
+    m_keyTable.swap(table);
+}
+
+ListModel::KeyPlace ListModel::placeOfKey(const QString &key)
+{
+    KeyPlace place;
+    if (key.isEmpty())
+        return place;
+    // Grow first, so that the bucket found stays valid for the insertion.
+    if ((m_keyCount + 1) * KeyLoadDenominator > m_keyTable.size() * KeyLoadNumerator)
+        growKeys(m_keyCount + 1);
+    place.hash = keyHash(key);
+    place.bucket = probeKey(key, place.hash);
+    place.slot = m_keyTable[place.bucket].slot;
+    return place;
+}
+
+void ListModel::insertKey(const QString &key, quint32 slot)
+{
+    const KeyPlace place = placeOfKey(key);
+    Q_ASSERT(place.slot == NoSlot);
+    m_keyTable[place.bucket] = {place.hash, slot};
+    ++m_keyCount;
+}
+
+// Backward-shift deletion: later entries of the probe run move up into the hole, so lookups
+// never need tombstones.
+void ListModel::removeKey(const QString &key)
+{
+    if (key.isEmpty() || m_keyCount == 0)
+        return;
+    size_t hole = probeKey(key, keyHash(key));
+    if (m_keyTable[hole].slot == NoSlot)
+        return;
+    const size_t mask = m_keyTable.size() - 1;
+    for (size_t next = (hole + 1) & mask; m_keyTable[next].slot != NoSlot;
+         next = (next + 1) & mask) {
+        // The entry may fill the hole when its home bucket lies cyclically at or before it.
+        const size_t home = m_keyTable[next].hash & mask;
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            m_keyTable[hole] = m_keyTable[next];
+            hole = next;
+        }
+    }
+    m_keyTable[hole] = KeyBucket();
+    --m_keyCount;
+}
+
+quint32 ListModel::slotOfKey(const QString &key) const
+{
+    if (key.isEmpty() || m_keyCount == 0)
+        return NoSlot;
+    return m_keyTable[probeKey(key, keyHash(key))].slot;
+}
+
+bool ListModel::isLive(quint32 slot, quint64 generation) const
+{
+    return slot < m_items.size() && generation != 0 && m_items[slot].generation == generation;
+}
+
+int ListModel::rowOf(quint32 slot) const
+{
+    ensureRows();
+    return int(m_items[slot].row);
+}
+
+void ListModel::ensureRows() const
+{
+    if (!m_rowsDirty)
+        return;
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        m_items[m_rows[r]].row = quint32(r);
+    m_rowsDirty = false;
+}
+
+void ListModel::renumberFrom(size_t row)
+{
+    if (m_rowsDirty)
+        return; // a full renumbering is due anyway
+    for (size_t r = row; r < m_rows.size(); ++r)
+        m_items[m_rows[r]].row = quint32(r);
+}
+
+quint32 ListModel::intern(const QString &text)
+{
+    const auto it = m_poolIds.constFind(text);
+    if (it != m_poolIds.cend())
+        return *it;
+    const quint32 id = quint32(m_pool.size());
+    m_pool.append(text);
+    m_poolIds.insert(text, id);
+    return id;
+}
+
+quint32 ListModel::add(const KeyPlace &place, const QString &key, const QString &text,
+                       const QString &icon, const QString &smallIcon)
+{
+    Q_ASSERT(key.isEmpty() || (place.bucket < m_keyTable.size() && place.slot == NoSlot &&
+                               m_keyTable[place.bucket].slot == NoSlot));
+    quint32 slot;
+    if (!m_free.empty()) {
+        slot = m_free.back();
+        m_free.pop_back();
+    } else {
+        slot = quint32(m_items.size());
+        m_items.emplace_back();
+    }
+    Item &item = m_items[slot];
+    item.key = key;
+    item.cells.reserve(std::max<qsizetype>(1, qsizetype(m_columns.size())));
+    item.cells.append(text);
+    item.generation = m_nextGeneration++;
+    item.icon = icon.isEmpty() ? 0 : intern(icon);
+    // Callers mostly pass one key for both images: one lookup.
+    item.smallIcon = smallIcon == icon ? item.icon : smallIcon.isEmpty() ? 0 : intern(smallIcon);
+    if (!key.isEmpty()) {
+        m_keyTable[place.bucket] = {place.hash, slot};
+        ++m_keyCount;
+    }
+
+    size_t row = m_rows.size();
+    if (m_sorted) {
+        if (inBatch())
+            m_sortPending = true;
+        else
+            row = sortedPlace(m_sortKey == 0 ? text : EmptyText, item.generation);
+    }
+    if (!inBatch())
+        beginInsertRows(QModelIndex(), int(row), int(row));
+    m_rows.insert(m_rows.begin() + std::ptrdiff_t(row), slot);
+    item.row = quint32(row);
+    renumberFrom(row + 1);
+    if (!inBatch())
+        endInsertRows();
+    return slot;
+}
+
+void ListModel::removeAt(int row)
+{
+    Q_ASSERT(row >= 0 && row < count());
+    const quint32 slot = m_rows[size_t(row)];
+    if (!inBatch())
+        beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + row);
+    Item &item = m_items[slot];
+    removeKey(item.key);
+    item = Item();
+    m_free.push_back(slot);
+    renumberFrom(size_t(row));
+    if (!inBatch())
+        endRemoveRows();
+}
+
+void ListModel::clear()
+{
+    if (!inBatch())
+        beginResetModel();
+    // One pass destroys the records with their strings; the key table holds no strings, so it is
+    // only marked empty. Nothing is allocated here: the refill that usually follows then gets the
+    // memory just freed back for its own texts, instead of the allocator first merging all of it.
+    m_items.clear();
+    m_free.clear();
+    m_rows.clear();
+    std::fill(m_keyTable.begin(), m_keyTable.end(), KeyBucket());
+    m_keyCount = 0;
+    // The interned texts (icon keys, tags: a handful, which the refill mostly uses again) stay,
+    // unless an unusual list made many of them.
+    if (m_pool.size() > MaximumKeptPool) {
+        m_pool.clear();
+        m_poolIds.clear();
+        m_pool.append(QString());
+        m_poolIds.insert(QString(), 0);
+    }
+    m_rowsDirty = false;
+    m_sortPending = false;
+    if (!inBatch())
+        endResetModel();
+}
+
+void ListModel::reserve(int count)
+{
+    if (count <= 0)
+        return;
+    m_items.reserve(size_t(count));
+    m_rows.reserve(size_t(count));
+    growKeys(size_t(count));
+}
+
+bool ListModel::setKey(quint32 slot, const QString &key)
+{
+    Item &item = m_items[slot];
+    if (item.key == key)
+        return true;
+    if (slotOfKey(key) != NoSlot)
+        return false;
+    removeKey(item.key);
+    item.key = key;
+    if (!key.isEmpty())
+        insertKey(key, slot);
+    return true;
+}
+
+const QString &ListModel::cell(quint32 slot, int column) const
+{
+    const Cells &cells = m_items[slot].cells;
+    return column >= 0 && column < cells.size() ? cells[column] : EmptyText;
+}
+
+void ListModel::setCell(quint32 slot, int column, const QString &text)
+{
+    Q_ASSERT(column >= 0);
+    Cells &cells = m_items[slot].cells;
+    if (column >= cells.size())
+        cells.resize(column + 1);
+    cells[column] = text;
+    announce(slot, column, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void ListModel::setTag(quint32 slot, const QString &tag)
+{
+    m_items[slot].tag = intern(tag);
+}
+
+void ListModel::setIcon(quint32 slot, const QString &key)
+{
+    m_items[slot].icon = intern(key);
+    if (m_largeIcons)
+        announce(slot, 0, {Qt::DecorationRole});
+}
+
+void ListModel::setSmallIcon(quint32 slot, const QString &key)
+{
+    m_items[slot].smallIcon = intern(key);
+    if (!m_largeIcons)
+        announce(slot, 0, {Qt::DecorationRole});
+}
+
+QColor ListModel::foreColor(quint32 slot) const
+{
+    const Item &item = m_items[slot];
+    return item.hasColor ? QColor::fromRgba(item.color) : QColor();
+}
+
+void ListModel::setForeColor(quint32 slot, const QColor &color)
+{
+    Item &item = m_items[slot];
+    item.hasColor = color.isValid();
+    item.color = color.isValid() ? color.rgba() : 0;
+    announce(slot, -1, {Qt::ForegroundRole});
+}
+
+void ListModel::setBold(quint32 slot, bool bold)
+{
+    m_items[slot].bold = bold;
+    announce(slot, -1, {Qt::FontRole});
+}
+
+void ListModel::setChecked(quint32 slot, bool checked)
+{
+    m_items[slot].checked = checked;
+    announce(slot, 0, {Qt::CheckStateRole});
+}
+
+// Column -1 announces the whole row.
+void ListModel::announce(quint32 slot, int column, const QList<int> &roles)
+{
+    if (inBatch())
+        return;
+    if (column >= columnCount())
+        return; // not shown in any column
+    const int row = rowOf(slot);
+    const QModelIndex first = index(row, column < 0 ? 0 : column);
+    const QModelIndex last = index(row, column < 0 ? columnCount() - 1 : column);
+    Q_EMIT dataChanged(first, last, roles);
+}
+
+QModelIndex ListModel::indexOfSlot(quint32 slot, int column) const
+{
+    return index(rowOf(slot), column);
+}
+
+void ListModel::beginBatch()
+{
+    if (m_batch++ == 0)
+        beginResetModel();
+}
+
+void ListModel::endBatch()
+{
+    Q_ASSERT(m_batch > 0);
+    if (m_batch <= 0 || --m_batch > 0)
+        return;
+    if (m_sortPending)
+        sortRows(false); // still inside the reset: nothing to announce
+    ensureRows();
+    endResetModel();
+}
+
+void ListModel::setSorted(bool sorted)
+{
+    if (m_sorted == sorted)
+        return;
+    m_sorted = sorted;
+    requestSort();
+}
+
+void ListModel::setSortKey(int column)
+{
+    column = std::max(0, column);
+    if (m_sortKey == column)
+        return;
+    m_sortKey = column;
+    requestSort();
+}
+
+void ListModel::setSortOrder(int order)
+{
+    order = order == 1 ? 1 : 0;
+    if (m_sortOrder == order)
+        return;
+    m_sortOrder = order;
+    requestSort();
+}
+
+void ListModel::requestSort()
+{
+    if (!m_sorted)
+        return;
+    if (inBatch())
+        m_sortPending = true;
+    else
+        sortRows(true);
+}
+
+// The first row the item (text, generation) sorts before, in the current direction: equal texts
+// stay in arrival order, and a new item (the largest generation) goes after its equals.
+size_t ListModel::sortedPlace(const QString &text, quint64 generation) const
+{
+    const bool descending = m_sortOrder == 1;
+    const auto goesBefore = [&](quint32 slot) {
+        const Item &other = m_items[slot];
+        const QString &otherText =
+            m_sortKey < other.cells.size() ? other.cells[m_sortKey] : EmptyText;
+        const int c = QString::compare(text, otherText, Qt::CaseInsensitive);
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+        return generation < other.generation;
+    };
+    size_t lo = 0;
+    size_t hi = m_rows.size();
+    while (lo < hi) { // first row the new item goes before
+        const size_t mid = lo + (hi - lo) / 2;
+        if (goesBefore(m_rows[mid]))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+const QString &ListModel::sortText(quint32 slot) const
+{
+    const Cells &cells = m_items[slot].cells;
+    return m_sortKey < cells.size() ? cells[m_sortKey] : EmptyText;
+}
+
+void ListModel::sortRows(bool announced)
+{
+    m_sortPending = false;
+    if (m_rows.size() < 2)
+        return;
+
+    // The sort key of every item, built in one pass over the records in memory order: its folded
+    // text in one buffer, the packed prefix of it, the arrival order. Freed when the sort is done.
+    std::vector<SortEntry> entries;
+    entries.reserve(m_rows.size());
+    std::vector<uchar> keys;
+    keys.reserve(m_rows.size() * 24);
+    // Each text is a dependent load away from its record (two with more than InlineCells cells):
+    // ask for them ahead of time, or the pass waits on memory for every item.
+    const quint32 slotCount = quint32(m_items.size());
+    const auto cellsOf = [this](quint32 slot) {
+        const Cells &cells = m_items[slot].cells;
+        return m_sortKey < cells.size() ? cells.constData() + m_sortKey : nullptr;
+    };
+    for (quint32 slot = 0; slot < slotCount; ++slot) {
+        if (slot + 2 * PrefetchDistance < slotCount)
+            prefetch(cellsOf(slot + 2 * PrefetchDistance));
+        if (slot + PrefetchDistance < slotCount) {
+            if (const QString *ahead = cellsOf(slot + PrefetchDistance))
+                prefetch(ahead->constData());
+        }
+        const Item &item = m_items[slot];
+        if (item.generation == 0)
+            continue; // a free slot
+        const size_t at = keys.size();
+        const qsizetype length = appendKey(sortText(slot), keys);
+        Q_ASSERT(keys.size() < ComparedByQt);
+        if (length >= 0)
+            entries.push_back({packedPrefix(keys.data() + at, quint32(length), 0),
+                               packedPrefix(keys.data() + at, quint32(length), 8), item.generation,
+                               quint32(at), quint32(length), slot});
+        else
+            entries.push_back({0, 0, item.generation, 0, ComparedByQt, slot});
+    }
+    Q_ASSERT(entries.size() == m_rows.size());
+    const uchar *keyBytes = keys.data();
+    const auto compare = [this, keyBytes](const SortEntry &a, const SortEntry &b) {
+        if (((a.length | b.length) & ComparedByQt) == 0)
+            return compareKeys(keyBytes, a, b);
+        return QString::compare(sortText(a.slot), sortText(b.slot), Qt::CaseInsensitive);
+    };
+    const bool descending = m_sortOrder == 1;
+    std::sort(entries.begin(), entries.end(),
+              [descending, &compare](const SortEntry &a, const SortEntry &b) {
+                  const int c = compare(a, b);
+                  if (c != 0)
+                      return descending ? c > 0 : c < 0;
+                  return a.generation < b.generation;
+              });
+
+    QModelIndexList from;
+    std::vector<quint32> fromSlots;
+    if (announced) {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        from = persistentIndexList();
+        fromSlots.reserve(size_t(from.size()));
+        for (const QModelIndex &index : std::as_const(from))
+            fromSlots.push_back(m_rows[size_t(index.row())]);
+    }
+    for (size_t r = 0; r < entries.size(); ++r) {
+        m_rows[r] = entries[r].slot;
+        m_items[entries[r].slot].row = quint32(r);
+    }
+    m_rowsDirty = false;
+    if (announced) {
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (qsizetype i = 0; i < from.size(); ++i)
+            to.append(index(int(m_items[fromSlots[size_t(i)]].row), from[i].column()));
+        changePersistentIndexList(from, to);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+}
+
+int ListModel::columnIndexOfId(quint32 id) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].id == id)
+            return int(i);
+    }
+    return -1;
+}
+
+int ListModel::columnIndexOfKey(const QString &key) const
+{
+    if (key.isEmpty())
+        return -1;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].key == key)
+            return int(i);
+    }
+    return -1;
+}
+
+int ListModel::addColumn(const QString &key, const QString &text, int widthTwips)
+{
+    Column column;
+    column.id = m_nextColumnId++;
+    column.key = key;
+    column.text = text;
+    column.widthTwips = widthTwips;
+    const int i = int(m_columns.size());
+    // The model always has at least one column (icon views need column 0); the first header
+    // only names it.
+    const bool inserts = i > 0 && !inBatch();
+    if (inserts)
+        beginInsertColumns(QModelIndex(), i, i);
+    m_columns.push_back(column);
+    if (inserts)
+        endInsertColumns();
+    else if (!inBatch())
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, 0);
+    return i;
+}
+
+void ListModel::setColumnText(int i, const QString &text)
+{
+    m_columns[size_t(i)].text = text;
+    if (!inBatch())
+        Q_EMIT headerDataChanged(Qt::Horizontal, i, i);
+}
+
+void ListModel::clearColumns()
+{
+    if (m_columns.empty())
+        return;
+    const int n = int(m_columns.size());
+    if (n > 1 && !inBatch())
+        beginRemoveColumns(QModelIndex(), 1, n - 1);
+    m_columns.erase(m_columns.begin() + 1, m_columns.end());
+    if (n > 1 && !inBatch())
+        endRemoveColumns();
+    m_columns.clear();
+    if (!inBatch())
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, 0);
+}
+
+void ListModel::setImageLists(const ImageList *large, const ImageList *small)
+{
+    m_largeImages = large;
+    m_smallImages = small;
+    if (!inBatch() && count() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(count() - 1, 0), {Qt::DecorationRole});
+}
+
+void ListModel::setLargeIcons(bool large)
+{
+    if (m_largeIcons == large)
+        return;
+    m_largeIcons = large;
+    if (!inBatch() && count() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(count() - 1, 0), {Qt::DecorationRole});
+}
+
+void ListModel::setCheckboxes(bool shown)
+{
+    if (m_checkboxes == shown)
+        return;
+    m_checkboxes = shown;
+    if (!inBatch() && count() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(count() - 1, 0), {Qt::CheckStateRole});
+}
+
+} // namespace zelvik
