@@ -2,6 +2,7 @@
 // captions, labels and buttons while it runs, Cancel, messages, tree nodes for folders, and the
 // list refilled afterwards.
 #include "LibraryCheck.h"
+#include "LibraryQueries.h"
 #include "MainWindowFixture.h"
 #include "SourceTree.h"
 #include "TestMain.h"
@@ -11,7 +12,6 @@
 #include "shell/frmMain.h"
 #include "store/engine/Connection.h"
 #include "store/engine/FaultInjector.h"
-#include "store/engine/Recordset.h"
 
 #include <QAction>
 #include <QLabel>
@@ -62,14 +62,11 @@ struct Window
     }
     QString scalar(const QString &sql)
     {
-        db::Recordset rs;
-        rs.open(sql, main.Connection(lib));
-        return rs.isEOF() ? QString() : rs.value(0).toString();
+        return test::scalar(main.Connection(lib), sql).toString();
     }
     QString idOf(const QString &name, const QString &type)
     {
-        return scalar(QStringLiteral("select ID from file where name = '%1' and type = '%2'")
-                          .arg(name, type));
+        return test::idOf(main.Connection(lib), name, type);
     }
     // Queues the dialog: `during` runs from the import's fault seam during each file's copy
     // (and may press buttons); the run ends by OK unless the dialog closed itself. The import

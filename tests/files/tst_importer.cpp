@@ -1,7 +1,9 @@
 // The import without a window: rows, stored copies, links, folders as collections, names the
 // file system allows, Cancel at every level, failures and crashes that leave the library
 // consistent.
+#include "FileBytes.h"
 #include "LibraryCheck.h"
+#include "LibraryQueries.h"
 #include "SourceTree.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
@@ -71,10 +73,7 @@ files::ImportOptions batchesOf(int files)
 
 QString idOf(TestLibrary &lib, const QString &name, const QString &type)
 {
-    return lib
-        .scalar(QStringLiteral("select ID from file where name = '%1' and type = '%2'")
-                    .arg(QString(name).replace(u'\'', QStringLiteral("''")), type))
-        .toString();
+    return test::idOf(lib.connection(), name, type);
 }
 
 int countOf(TestLibrary &lib, const QString &type)
@@ -103,8 +102,7 @@ ImportResult importSweepTree(TestLibrary &lib, const QStringList &paths, FaultIn
 
 QByteArray storedCopy(TestLibrary &lib, const QString &name)
 {
-    QFile f(lib.tmpDir() + QLatin1Char('/') + name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return test::fileBytes(lib.tmpDir() + QLatin1Char('/') + name);
 }
 
 } // namespace

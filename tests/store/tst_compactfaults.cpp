@@ -2,6 +2,8 @@
 // failing after the swap, compacted with the same rows), an earlier backup stays, no part file or
 // scratch file is left behind, and a clean run afterwards succeeds.
 
+#include "DbErrorCode.h"
+#include "FileBytes.h"
 #include "SeedLibrary.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
@@ -17,6 +19,8 @@
 #include <sqlite3.h>
 
 using namespace zelvik::db;
+using zelvik::test::errorCode;
+using zelvik::test::fileBytes;
 using zelvik::test::TestLibrary;
 
 Q_DECLARE_METATYPE(zelvik::db::FaultPoint)
@@ -24,12 +28,6 @@ Q_DECLARE_METATYPE(zelvik::db::FaultPoint)
 namespace {
 
 const QByteArray kEarlierBackup("the backup of an earlier compaction");
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // Every file and folder below `folder`, relative to it, sorted.
 QStringList filesBelow(const QString &folder)
@@ -59,10 +57,8 @@ struct Compaction
     Compaction(bool backup, bool cross) : withBackup(backup), crossDevice(cross)
     {
         zelvik::test::seedLibrary(lib);
-        QFile f(backupPath());
-        if (!f.open(QIODevice::WriteOnly) || f.write(kEarlierBackup) != kEarlierBackup.size())
+        if (!zelvik::test::writeFileBytes(backupPath(), kEarlierBackup))
             QTest::qFail("cannot write the earlier backup", __FILE__, __LINE__);
-        f.close();
         lib.connection().execute(QStringLiteral("DELETE FROM file WHERE ID = 106")); // a gap
     }
     QString backupPath() const { return lib.tmpDir() + QStringLiteral("/backup.mdb"); }
@@ -147,7 +143,7 @@ private Q_SLOTS:
         const QStringList content = c.content();
         c.lib.closeConnection();
         const QStringList files = filesBelow(c.lib.folder());
-        const QByteArray original = bytesOf(c.lib.path());
+        const QByteArray original = fileBytes(c.lib.path());
 
         FaultInjector faults;
         c.presetCrossDevice(faults);
@@ -166,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(filesBelow(c.lib.folder()), files);
         QCOMPARE(filesBelow(c.scratch.path()), QStringList());
         // The earlier backup, or (when only the flush of its folder failed) the whole new one.
-        const QByteArray backup = bytesOf(c.backupPath());
+        const QByteArray backup = fileBytes(c.backupPath());
         QVERIFY(backup == kEarlierBackup || (withBackup && backup == original));
         checkLibraryFile(c.lib.path());
         c.lib.reopen();
@@ -174,13 +170,13 @@ private Q_SLOTS:
         c.lib.closeConnection();
 
         // The same compaction run clean afterwards.
-        const QByteArray before = bytesOf(c.lib.path());
+        const QByteArray before = fileBytes(c.lib.path());
         FaultInjector clean;
         c.presetCrossDevice(clean);
         c.run(clean);
         QCOMPARE(filesBelow(c.lib.folder()), files);
         QCOMPARE(filesBelow(c.scratch.path()), QStringList());
-        QCOMPARE(bytesOf(c.backupPath()), withBackup ? before : kEarlierBackup);
+        QCOMPARE(fileBytes(c.backupPath()), withBackup ? before : kEarlierBackup);
         c.lib.reopen();
         QCOMPARE(c.content(), content);
     }
@@ -199,12 +195,12 @@ private Q_SLOTS:
         Compaction c(true, crossDevice);
         const QStringList content = c.content();
         c.lib.closeConnection();
-        const QByteArray before = bytesOf(c.lib.path());
+        const QByteArray before = fileBytes(c.lib.path());
         FaultInjector faults;
         c.presetCrossDevice(faults);
         c.run(faults);
-        QCOMPARE(bytesOf(c.backupPath()), before);
-        QVERIFY(bytesOf(c.lib.path()) != before);
+        QCOMPARE(fileBytes(c.backupPath()), before);
+        QVERIFY(fileBytes(c.lib.path()) != before);
         checkLibraryFile(c.backupPath());
         c.lib.reopen();
         QCOMPARE(c.content(), content);
@@ -223,7 +219,7 @@ private Q_SLOTS:
         Compaction c(true, false);
         c.lib.closeConnection();
         compactDatabase(c.lib.path(), c.scratchPath());
-        const QByteArray before = bytesOf(c.lib.path());
+        const QByteArray before = fileBytes(c.lib.path());
         int expected = SQLITE_BUSY;
         if (obstacle == u"open") {
             c.lib.reopen();
@@ -235,15 +231,12 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(c.scratchPath()));
             expected = SQLITE_CANTOPEN;
         }
-        try {
-            replaceWithCompacted(c.lib.path(), c.scratchPath(), c.backupPath());
-            QFAIL("the swap went ahead");
-        } catch (const DbError &e) {
-            QCOMPARE(e.code(), expected);
-        }
+        QCOMPARE(
+            errorCode([&] { replaceWithCompacted(c.lib.path(), c.scratchPath(), c.backupPath()); }),
+            expected);
         c.lib.closeConnection();
-        QCOMPARE(bytesOf(c.lib.path()), before);
-        QCOMPARE(bytesOf(c.backupPath()), kEarlierBackup);
+        QCOMPARE(fileBytes(c.lib.path()), before);
+        QCOMPARE(fileBytes(c.backupPath()), kEarlierBackup);
     }
 };
 
