@@ -21,8 +21,9 @@
 // order, so that a table test can name its rows; a test first runs the work clean to learn how
 // many hits each point has, then fails each hit in turn.
 //
-// Takers: files::Importer (Copy, Statement, Commit), db::compactDatabase (Statement, Flush) and
-// db::replaceWithCompacted (Copy, Flush, Rename). Work to come takes it the same way:
+// Takers: files::Importer (Copy, Statement, Commit), db::compactDatabase (Statement, Flush),
+// db::checkLibraryFile (Statement) and db::replaceWithCompacted (Copy, Flush, Rename). Work to come
+// takes it the same way:
 // - a copy between libraries: Copy for each stored copy written, Statement for each row and link,
 //   Commit for each batch (like the import);
 // - purge: Statement for the rows removed, Commit for their batch, then Remove for each stored
