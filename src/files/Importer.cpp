@@ -4,6 +4,7 @@
 #include "files/StoredCopyWriter.h"
 #include "store/engine/Connection.h"
 #include "store/engine/DbError.h"
+#include "store/engine/FaultInjector.h"
 #include "store/engine/Recordset.h"
 #include "store/engine/Transaction.h"
 #include "store/myDB.h"
@@ -159,12 +160,7 @@ struct Importer::Private
                       bool &stopped);
     void importFile(const QString &parentId, const QByteArray &path);
 
-    void statement()
-    {
-        ++statements;
-        if (faultHook)
-            faultHook(ImportFault::Statement, statements);
-    }
+    void statement() { db::statementFault(faults, db::FaultPoint::Statement); }
     void ensureBatch()
     {
         if (batch)
@@ -186,7 +182,7 @@ struct Importer::Private
     ImportObserver silent;
     ImportObserver *observer;
     ImportOptions options;
-    ImportFaultHook faultHook;
+    db::FaultInjector *faults = nullptr;
     StoredCopyWriter copies;
     std::unique_ptr<db::Recordset> rs;
     std::optional<db::Transaction> batch;
@@ -197,9 +193,6 @@ struct Importer::Private
     QString currentPath;
     qint64 importCnt = 0;
     qint64 committedCnt = 0;
-    qint64 copiesMade = 0;
-    qint64 statements = 0;
-    qint64 commits = 0;
     bool running = false;
 };
 
@@ -209,9 +202,7 @@ void Importer::Private::commitBatch()
         return;
     try {
         copies.flush(); // the copies reach the disk before the rows that name them
-        ++commits;
-        if (faultHook)
-            faultHook(ImportFault::Commit, commits);
+        db::statementFault(faults, db::FaultPoint::Commit);
         batch->commit();
     } catch (...) {
         abandonBatch();
@@ -302,10 +293,9 @@ void Importer::Private::importFile(const QString &parentId, const QByteArray &pa
     const QString baseName = dot < 0 ? fileName : fileName.left(dot);
     const QString ext = dot < 0 ? QString() : fileName.mid(dot + 1);
 
-    const qint64 copyNumber = ++copiesMade;
-    std::function<void()> copySeam;
-    if (faultHook)
-        copySeam = [this, copyNumber] { faultHook(ImportFault::Copy, copyNumber); };
+    std::function<int()> copySeam;
+    if (faults)
+        copySeam = [this] { return db::fileFault(faults, db::FaultPoint::Copy); };
     const StoredCopyWriter::SourceInfo source = copies.copyToPart(path, copySeam);
 
     db::Transaction item(connection); // a savepoint inside the batch
@@ -355,9 +345,9 @@ void Importer::setOptions(const ImportOptions &options)
     d->options = options;
 }
 
-void Importer::setFaultHook(ImportFaultHook hook)
+void Importer::setFaultInjector(db::FaultInjector *faults)
 {
-    d->faultHook = std::move(hook);
+    d->faults = faults;
 }
 
 qint64 Importer::importCount() const

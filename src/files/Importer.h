@@ -33,24 +33,15 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace zelvik::db {
 class Connection;
-}
+class FaultInjector;
+} // namespace zelvik::db
 
 namespace zelvik::files {
-
-// The steps a fault hook may make fail. Copy: a file's copy, after its first bytes are written;
-// Statement: a database statement of the import (a folder's NewItem, a file's row, its link, its
-// link count); Commit: a batch's commit (after its copies are flushed).
-enum class ImportFault { Copy, Statement, Commit };
-// Called before each such step with the step's ordinal within its kind (from 1, counted over the
-// Importer's lifetime). Throwing from it makes the step fail as a real failure would: throw
-// FileError for a copy, db::DbError for a statement or a commit.
-using ImportFaultHook = std::function<void(ImportFault fault, qint64 ordinal)>;
 
 struct ImportOptions
 {
@@ -86,7 +77,12 @@ public:
     Importer &operator=(const Importer &) = delete;
 
     void setOptions(const ImportOptions &options);
-    void setFaultHook(ImportFaultHook hook);
+    // The test seam (db/FaultInjector.h; not owned, null for none). Its hits, in the order the
+    // import reaches them: Copy for each file's copy, after its first bytes are written (an
+    // error fails the copy as a failed write of it would); Statement before each database
+    // statement of the import (a folder's NewItem, then per file its row, its link and its link
+    // count); Commit before each batch's commit (after its copies are flushed).
+    void setFaultInjector(db::FaultInjector *faults);
 
     // Imports `paths` in order into collection `parentId` (a decimal item ID). Returns when all
     // paths are done, when the observer cancels, or at the first failure. An empty list does

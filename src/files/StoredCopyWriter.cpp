@@ -82,7 +82,7 @@ QString StoredCopyWriter::pathOf(const QString &name) const
 }
 
 StoredCopyWriter::SourceInfo StoredCopyWriter::copyToPart(const QByteArray &source,
-                                                          const std::function<void()> &hook)
+                                                          const std::function<int()> &hook)
 {
     Q_ASSERT(m_currentFd < 0 && m_partPath.isEmpty() && m_placedPath.isEmpty());
 
@@ -125,7 +125,8 @@ StoredCopyWriter::SourceInfo StoredCopyWriter::copyToPart(const QByteArray &sour
         const auto written = [&] {
             if (!hookRan && hook) {
                 hookRan = true;
-                hook();
+                if (const int error = hook())
+                    fail(QStringLiteral("Cannot write the stored copy in"), m_directory, error);
             }
         };
         // The kernel copies without passing the bytes through us; where it cannot (another

@@ -51,9 +51,10 @@ public:
 
     // Copies the regular file `source` byte for byte into a new part file. `afterFirstChunk`, when
     // set, runs once after the first bytes are written (at the end for an empty file; a seam for
-    // tests: throwing from it fails the copy half-way). Asserts that no copy is in progress. Throws
-    // FileError; nothing of the copy remains then.
-    SourceInfo copyToPart(const QByteArray &source, const std::function<void()> &afterFirstChunk);
+    // tests: a non-zero errno it returns fails the copy half-way, as a write failing with that
+    // errno would). Asserts that no copy is in progress. Throws FileError; nothing of the copy
+    // remains then.
+    SourceInfo copyToPart(const QByteArray &source, const std::function<int()> &afterFirstChunk);
     // Renames the part to `finalName` inside the directory. Throws FileError (the part stays,
     // discard() removes it).
     void place(const QString &finalName);

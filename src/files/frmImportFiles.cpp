@@ -132,7 +132,7 @@ void frmImportFiles::ImportFiles(qint16 libIdx, const QString &parentId, const Q
     std::optional<files::ImportFailure> failure;
     try {
         files::Importer importer(m_main.Connection(libIdx), m_main.Path(libIdx), this);
-        importer.setFaultHook(m_faultHook);
+        importer.setFaultInjector(m_faults);
         failure = importer.importFiles(parentId, paths).failure;
         ImportCnt = m_countBefore + importer.importCount();
     } catch (const db::DbError &e) { // no library of that index

@@ -59,8 +59,8 @@ public:
     // An empty list does nothing (cmdOK stays enabled). Emits importFinished() at the end.
     void ImportFiles(qint16 LibIdx, const QString &ParentID, const QStringList &paths);
 
-    // The test seam of files::Importer, applied to the next ImportFiles.
-    void setFaultHook(files::ImportFaultHook hook) { m_faultHook = std::move(hook); }
+    // The test seam of files::Importer (not owned), applied to the next ImportFiles.
+    void setFaultInjector(db::FaultInjector *faults) { m_faults = faults; }
 
 Q_SIGNALS:
     // ImportFiles has ended (by its last path, by Cancel or by a failure; after a failure the
@@ -86,7 +86,7 @@ private:
     bool m_timerStarted = false;
     bool m_importing = false;
     bool m_cancel = false;
-    files::ImportFaultHook m_faultHook;
+    db::FaultInjector *m_faults = nullptr;
 };
 
 } // namespace zelvik

@@ -1,7 +1,5 @@
 # Node selection, the item list, the summary pane and the navigation history.
 list(APPEND TEST_SOURCES
-    LibraryContent.cpp
-    LibraryContent.h
     BrowseWindow.h
     tst_itemquery.cpp
     tst_nodeselection.cpp

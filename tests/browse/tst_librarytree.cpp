@@ -1,6 +1,7 @@
 // The library tree on the real main window: branches built from rows written straight into the
 // library (explicit IDs, so the order of rows and broken links can be chosen), FreshTv, renaming
 // in place and the context menu of a right click.
+#include "LibraryContent.h"
 #include "MainWindowFixture.h"
 #include "TestMain.h"
 
@@ -21,37 +22,12 @@ using namespace zelvik;
 using zelvik::test::MainWindowFixture;
 
 namespace {
-struct Row
-{
-    qint64 id;
-    QString name;
-    QString type;
-    QString parent; // "NULL" for none
-    bool deleted = false;
-    QString comments = {};
-};
+using Row = test::LibraryRow;
 
 // Writes the items and links of `rows` (in that order) into the library at `path`.
 void writeRows(const QString &path, const QList<Row> &rows)
 {
-    db::Connection connection;
-    connection.openPath(path);
-    for (const Row &row : rows) {
-        QString name = row.name;
-        name.replace("'", "''");
-        QString comments = row.comments;
-        comments.replace("'", "''");
-        connection.execute(QStringLiteral("INSERT INTO file (ID, name, type, comments, linknum) "
-                                          "VALUES (%1, '%2', '%3', '%4', 1)")
-                               .arg(row.id)
-                               .arg(name, row.type, comments));
-        connection.execute(
-            QStringLiteral(
-                "INSERT INTO FileRelation (ParentID, ChildID, delFlag) VALUES (%1, %2, %3)")
-                .arg(row.parent)
-                .arg(row.id)
-                .arg(row.deleted ? "true" : "false"));
-    }
+    test::LibraryContent(path).writeRows(rows);
 }
 
 // The branch below `node` as text: text{children in display order}.

@@ -1,12 +1,14 @@
 // New collections (from the tree's menus and the list's background) and new notes: the stored
 // item, its node or list item, the selection, naming in place, and the refusals.
+#include "ControlTestSupport.h"
+#include "LibraryCheck.h"
+#include "LibraryQueries.h"
 #include "MainWindowFixture.h"
 #include "TestMain.h"
 #include "shell/controls/ListView.h"
 #include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
 #include "store/engine/Connection.h"
-#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QAbstractItemView>
@@ -32,7 +34,7 @@ struct Window
     {
         for (QAbstractItemView *view :
              {static_cast<QAbstractItemView *>(main.tvTreeView->view()), main.lvListView->view()}) {
-            if (QLineEdit *editor = editorOf(view))
+            if (QLineEdit *editor = test::openEditor(view))
                 QTest::keyClick(editor, Qt::Key_Escape);
         }
     }
@@ -47,41 +49,13 @@ struct Window
         main.selectNode(n);
         return n;
     }
-    QStringList rows(const QString &sql)
-    {
-        db::Recordset rs;
-        rs.open(sql, main.Connection(lib));
-        QStringList out;
-        for (; !rs.isEOF(); rs.moveNext()) {
-            QStringList cells;
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                cells << rs.value(i).toString();
-            out << cells.join(u'|');
-        }
-        return out;
-    }
+    QStringList rows(const QString &sql) { return test::rows(main.Connection(lib), sql); }
     QString newestId() { return rows(QStringLiteral("select max(ID) from file")).value(0); }
     void trigger(const char *entry)
     {
         main.findChild<QAction *>(QString::fromLatin1(entry))->trigger();
     }
-    static QLineEdit *editorOf(QAbstractItemView *view)
-    {
-        for (QLineEdit *editor : view->viewport()->findChildren<QLineEdit *>()) {
-            if (editor->isVisible())
-                return editor;
-        }
-        return nullptr;
-    }
 };
-
-QStringList actionNames(const QMenu *menu)
-{
-    QStringList names;
-    for (const QAction *action : menu->actions())
-        names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
-    return names;
-}
 
 } // namespace
 
@@ -92,12 +66,12 @@ private Q_SLOTS:
     void menusHoldTheEntries()
     {
         Window win;
-        const QStringList lib = actionNames(win.main.mnupop_lib);
+        const QStringList lib = test::menuNames(win.main.mnupop_lib);
         QCOMPARE(lib.mid(0, 2),
                  (QStringList{QStringLiteral("mnupop_lib_newgp"), QStringLiteral("-")}));
-        QCOMPARE(actionNames(win.main.mnupop_tv).first(), QStringLiteral("mnupop_tv_addgp"));
+        QCOMPARE(test::menuNames(win.main.mnupop_tv).first(), QStringLiteral("mnupop_tv_addgp"));
         QCOMPARE(
-            actionNames(win.main.popmnu_lvns),
+            test::menuNames(win.main.popmnu_lvns),
             (QStringList{QStringLiteral("popmnu_lvns_newnote"), QStringLiteral("popmnu_lvns_newgp"),
                          QStringLiteral("mnupop_files_import")}));
         for (const char *entry : {"mnupop_lib_newgp", "mnupop_tv_addgp", "popmnu_lvns_newgp"})
@@ -142,12 +116,14 @@ private Q_SLOTS:
         QCOMPARE(win.main.lvListView->Count(), 0);
 
         // Named in place through the tree's own rename.
-        QLineEdit *editor = Window::editorOf(win.main.tvTreeView->view());
+        QLineEdit *editor = test::openEditor(win.main.tvTreeView->view());
         QVERIFY(editor);
         editor->setText(QStringLiteral("Papers"));
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(win.rows(QStringLiteral("select name from file where ID = ") + id),
                      QStringList{QStringLiteral("Papers")});
+        QCOMPARE(test::libraryProblems(win.main.Connection(win.lib), win.main.Path(win.lib)),
+                 QStringList());
     }
 
     void cancellingTheEditKeepsTheDefaultName()
@@ -157,10 +133,10 @@ private Q_SLOTS:
         win.trigger("mnupop_lib_newgp");
         win.trigger("mnupop_lib_newgp"); // twice in a row: two collections of the same name
         const QString id = win.newestId();
-        QLineEdit *editor = Window::editorOf(win.main.tvTreeView->view());
+        QLineEdit *editor = test::openEditor(win.main.tvTreeView->view());
         QVERIFY(editor);
         QTest::keyClick(editor, Qt::Key_Escape);
-        QTRY_VERIFY(!Window::editorOf(win.main.tvTreeView->view()));
+        QTRY_VERIFY(!test::openEditor(win.main.tvTreeView->view()));
         QCOMPARE(win.rows(QStringLiteral("select count(*) from file where name = 'New Collection' "
                                          "and type = 'GRO'")),
                  QStringList{QStringLiteral("2")});
@@ -200,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(item.Key(), win.nodeKey(id) + QStringLiteral(" 3"));
         QCOMPARE(item.Text(), QStringLiteral("New Collection"));
 
-        QLineEdit *editor = Window::editorOf(win.main.lvListView->view());
+        QLineEdit *editor = test::openEditor(win.main.lvListView->view());
         QVERIFY(editor);
         editor->setText(QStringLiteral("Reading"));
         QTest::keyClick(editor, Qt::Key_Return);
@@ -222,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(win.main.tvTreeView->Count(), nodes); // notes never get nodes
         QCOMPARE(win.main.lvListView->Count(), listed + 1);
         QCOMPARE(win.main.lvListView->SelectedItem().Key(), win.nodeKey(id) + QStringLiteral(" 0"));
-        QVERIFY(Window::editorOf(win.main.lvListView->view()));
+        QVERIFY(test::openEditor(win.main.lvListView->view()));
     }
 
     void notUnderACollection_data()

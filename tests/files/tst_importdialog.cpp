@@ -2,16 +2,16 @@
 // captions, labels and buttons while it runs, Cancel, messages, tree nodes for folders, and the
 // list refilled afterwards.
 #include "LibraryCheck.h"
+#include "LibraryQueries.h"
 #include "MainWindowFixture.h"
 #include "SourceTree.h"
 #include "TestMain.h"
-#include "files/FileError.h"
 #include "files/frmImportFiles.h"
 #include "shell/controls/ListView.h"
 #include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
 #include "store/engine/Connection.h"
-#include "store/engine/Recordset.h"
+#include "store/engine/FaultInjector.h"
 
 #include <QAction>
 #include <QLabel>
@@ -19,12 +19,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <cerrno>
+
 using namespace zelvik;
-using files::ImportFault;
+using db::FaultInjector;
+using db::FaultPoint;
 using test::MainWindowFixture;
 using test::SourceTree;
-
-Q_DECLARE_METATYPE(zelvik::files::ImportFault)
 
 namespace {
 
@@ -50,6 +51,7 @@ struct Window
     MainWindowFixture w;
     qint16 lib = w.addLibrary();
     frmMain &main = w.main();
+    FaultInjector faults;
 
     TreeNode selectRoot()
     {
@@ -60,26 +62,23 @@ struct Window
     }
     QString scalar(const QString &sql)
     {
-        db::Recordset rs;
-        rs.open(sql, main.Connection(lib));
-        return rs.isEOF() ? QString() : rs.value(0).toString();
+        return test::scalar(main.Connection(lib), sql).toString();
     }
     QString idOf(const QString &name, const QString &type)
     {
-        return scalar(QStringLiteral("select ID from file where name = '%1' and type = '%2'")
-                          .arg(name, type));
+        return test::idOf(main.Connection(lib), name, type);
     }
-    // Queues the dialog: `during` runs from the import's fault seam before each file's copy
-    // (and may press buttons); the run ends by OK unless the dialog closed itself.
+    // Queues the dialog: `during` runs from the import's fault seam during each file's copy
+    // (and may press buttons); the run ends by OK unless the dialog closed itself. The import
+    // takes `faults`, whose failures the test sets.
     void queueImportDialog(DialogRun &run,
-                           std::function<void(frmImportFiles &, qint64)> during = {},
-                           files::ImportFaultHook fault = {})
+                           std::function<void(frmImportFiles &, qint64)> during = {})
     {
         w.prompts().queueDialog(
-            [this, &run, during, fault](QDialog &d) {
+            [this, &run, during](QDialog &d) {
                 auto &dialog = static_cast<frmImportFiles &>(d);
-                dialog.setFaultHook([&run, &dialog, during, fault](ImportFault f, qint64 n) {
-                    if (f == ImportFault::Copy) {
+                faults.setAction([&run, &dialog, during](FaultPoint f, qint64 n) {
+                    if (f == FaultPoint::Copy) {
                         run.labelsDuringCopies << dialog.Label1->text();
                         run.okEnabledDuringCopies << dialog.cmdOK->isEnabled();
                         run.captionsDuringCopies << dialog.windowTitle();
@@ -89,9 +88,8 @@ struct Window
                         if (during)
                             during(dialog, n);
                     }
-                    if (fault)
-                        fault(f, n);
                 });
+                dialog.setFaultInjector(&faults);
                 run.statusDuringRun = main.statusText();
                 QSignalSpy finished(&dialog, &frmImportFiles::importFinished);
                 if (!finished.wait(20000))
@@ -315,17 +313,17 @@ private Q_SLOTS:
         const QString second = src.file(QStringLiteral("second.txt"));
         win.w.prompts().queueOpenFiles({first, second, src.file(QStringLiteral("third.txt"))});
         DialogRun run;
-        win.queueImportDialog(run, {}, [](ImportFault f, qint64 n) {
-            if (f == ImportFault::Copy && n == 2)
-                throw files::FileError(QStringLiteral("Import"),
-                                       QStringLiteral("No space left on device"));
-        });
+        win.faults.failAt(FaultPoint::Copy, 2, ENOSPC);
+        win.queueImportDialog(run);
         win.w.prompts().queueMessage(MsgResult::OK);
         win.importFiles();
         QVERIFY(win.w.prompts().allAnswered());
         const test::PromptRecord &message = win.w.prompts().records().at(2);
         QCOMPARE(message.text, QStringLiteral("importfile error: when ") + second +
-                                   QStringLiteral(" Save block Import->No space left on device"));
+                                   QStringLiteral(" Save block Import->Cannot write the stored "
+                                                  "copy in ") +
+                                   win.main.Path(win.lib) +
+                                   QStringLiteral("_tmp: No space left on device"));
         QCOMPARE(message.icon, MsgIcon::None);
         QVERIFY(!run.visibleAfterwards);
         // The file before the failure stays and is listed.

@@ -1,21 +1,24 @@
 // The import without a window: rows, stored copies, links, folders as collections, names the
 // file system allows, Cancel at every level, failures and crashes that leave the library
 // consistent.
+#include "FileBytes.h"
 #include "LibraryCheck.h"
+#include "LibraryQueries.h"
 #include "SourceTree.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
 #include "WriteProtection.h"
-#include "files/FileError.h"
 #include "files/Importer.h"
 #include "store/engine/Connection.h"
 #include "store/engine/DbError.h"
+#include "store/engine/FaultInjector.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <optional>
@@ -25,14 +28,15 @@
 #include <unistd.h>
 
 using namespace zelvik;
+using db::FaultInjector;
+using db::FaultPoint;
 using files::Importer;
-using files::ImportFault;
 using files::ImportResult;
 using test::libraryProblems;
 using test::SourceTree;
 using test::TestLibrary;
 
-Q_DECLARE_METATYPE(zelvik::files::ImportFault)
+Q_DECLARE_METATYPE(zelvik::db::FaultPoint)
 
 namespace {
 
@@ -69,10 +73,7 @@ files::ImportOptions batchesOf(int files)
 
 QString idOf(TestLibrary &lib, const QString &name, const QString &type)
 {
-    return lib
-        .scalar(QStringLiteral("select ID from file where name = '%1' and type = '%2'")
-                    .arg(QString(name).replace(u'\'', QStringLiteral("''")), type))
-        .toString();
+    return test::idOf(lib.connection(), name, type);
 }
 
 int countOf(TestLibrary &lib, const QString &type)
@@ -81,10 +82,27 @@ int countOf(TestLibrary &lib, const QString &type)
         .toInt();
 }
 
+// A tree of two folders and five files for the import run at every fault: Docs (a, b, Sub (c)),
+// then d and e; imported in batches of two.
+QStringList sweepTree(SourceTree &src)
+{
+    for (const char *name : {"Docs/a.txt", "Docs/b.txt", "Docs/Sub/c.txt", "d.txt", "e.txt"})
+        src.file(QLatin1String(name), QByteArray(3000, 'q'));
+    return {src.path(QStringLiteral("Docs")), src.path(QStringLiteral("d.txt")),
+            src.path(QStringLiteral("e.txt"))};
+}
+
+ImportResult importSweepTree(TestLibrary &lib, const QStringList &paths, FaultInjector &faults)
+{
+    Importer importer(lib.connection(), lib.path());
+    importer.setOptions(batchesOf(2));
+    importer.setFaultInjector(&faults);
+    return importer.importFiles(QStringLiteral("0"), paths);
+}
+
 QByteArray storedCopy(TestLibrary &lib, const QString &name)
 {
-    QFile f(lib.tmpDir() + QLatin1Char('/') + name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return test::fileBytes(lib.tmpDir() + QLatin1Char('/') + name);
 }
 
 } // namespace
@@ -390,7 +408,7 @@ private Q_SLOTS:
 
     void failureLeavesNothingHalfWritten_data()
     {
-        QTest::addColumn<ImportFault>("fault");
+        QTest::addColumn<FaultPoint>("fault");
         QTest::addColumn<qint64>("ordinal");
         QTest::addColumn<int>("batchFiles");
         QTest::addColumn<int>("filesKept");
@@ -398,23 +416,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failedAt"); // "file 1" = the second file started, or a name
         // Statements in order: Docs's NewItem, then per file its row, link and link count.
         QTest::newRow("copy of the second file")
-            << ImportFault::Copy << qint64(2) << 256 << 1 << true << "file 1";
+            << FaultPoint::Copy << qint64(2) << 256 << 1 << true << "file 1";
         QTest::newRow("the folder's collection")
-            << ImportFault::Statement << qint64(1) << 256 << 0 << false << "Docs";
+            << FaultPoint::Statement << qint64(1) << 256 << 0 << false << "Docs";
         QTest::newRow("second file's row")
-            << ImportFault::Statement << qint64(5) << 256 << 1 << true << "file 1";
+            << FaultPoint::Statement << qint64(5) << 256 << 1 << true << "file 1";
         QTest::newRow("second file's link")
-            << ImportFault::Statement << qint64(6) << 256 << 1 << true << "file 1";
+            << FaultPoint::Statement << qint64(6) << 256 << 1 << true << "file 1";
         QTest::newRow("second file's link count")
-            << ImportFault::Statement << qint64(7) << 256 << 1 << true << "file 1";
+            << FaultPoint::Statement << qint64(7) << 256 << 1 << true << "file 1";
         QTest::newRow("the only batch's commit")
-            << ImportFault::Commit << qint64(1) << 256 << 0 << false << "d.txt";
+            << FaultPoint::Commit << qint64(1) << 256 << 0 << false << "d.txt";
         QTest::newRow("the second batch's commit")
-            << ImportFault::Commit << qint64(2) << 2 << 2 << true << "d.txt";
+            << FaultPoint::Commit << qint64(2) << 2 << 2 << true << "d.txt";
     }
     void failureLeavesNothingHalfWritten()
     {
-        QFETCH(ImportFault, fault);
+        QFETCH(FaultPoint, fault);
         QFETCH(qint64, ordinal);
         QFETCH(int, batchFiles);
         QFETCH(int, filesKept);
@@ -428,21 +446,19 @@ private Q_SLOTS:
         Recorder rec;
         Importer importer(lib.connection(), lib.path(), &rec);
         importer.setOptions(batchesOf(batchFiles));
-        const QString source = fault == ImportFault::Copy ? QStringLiteral("Import")
-                                                          : QStringLiteral("Database engine");
-        const QString description = fault == ImportFault::Copy
-                                        ? QStringLiteral("No space left on device")
-                                        : QStringLiteral("disk I/O error");
-        importer.setFaultHook([&](ImportFault f, qint64 n) {
-            if (f != fault || n != ordinal)
-                return;
-            if (f == ImportFault::Copy)
-                throw files::FileError(source, description);
-            throw db::DbError(source, description, SQLITE_IOERR);
-        });
+        const bool copy = fault == FaultPoint::Copy;
+        const QString source = copy ? QStringLiteral("Import") : QStringLiteral("Database engine");
+        const QString description = copy ? QStringLiteral("Cannot write the stored copy in ") +
+                                               lib.tmpDir() +
+                                               QStringLiteral(": No space left on device")
+                                         : QStringLiteral("disk I/O error");
+        FaultInjector faults;
+        faults.failAt(fault, ordinal, copy ? ENOSPC : SQLITE_IOERR);
+        importer.setFaultInjector(&faults);
 
         const ImportResult result =
             importer.importFiles(QStringLiteral("0"), {src.path(QStringLiteral("Docs")), d});
+        QCOMPARE(faults.injected(), 1);
         QVERIFY(result.failure);
         const QString path = failedAt == u"file 1" ? rec.started.value(1) : src.path(failedAt);
         QCOMPARE(result.failure->message(), QStringLiteral("importfile error: when ") + path +
@@ -453,6 +469,50 @@ private Q_SLOTS:
                  !collectionKept);
         QCOMPARE(rec.collections.size(), collectionKept ? 1 : 0);
         QVERIFY(!lib.connection().inTransaction());
+        QCOMPARE(libraryProblems(lib.connection(), lib.path()), QStringList());
+    }
+
+    // Every hit of every fault point of an import, failed in turn (a clean run counts them, so a
+    // new step of the import gets its rows): the library stays consistent with no stray copy, and
+    // the same import run clean afterwards completes.
+    void failureAtEveryStepKeepsTheLibraryConsistent_data()
+    {
+        QTest::addColumn<FaultPoint>("point");
+        QTest::addColumn<qint64>("hit");
+        SourceTree src;
+        const QStringList paths = sweepTree(src);
+        TestLibrary lib;
+        FaultInjector counter;
+        QVERIFY(!importSweepTree(lib, paths, counter).failure);
+        // 5 copies; 2 NewItems and 3 statements per file; the batches {Docs, a}, {b, Sub},
+        // {c, d}, {e}; the sweep covers whatever the import does now.
+        QVERIFY(counter.hits(FaultPoint::Copy) == 5 && counter.hits(FaultPoint::Statement) == 17 &&
+                counter.hits(FaultPoint::Commit) >= 3);
+        for (FaultPoint point : {FaultPoint::Copy, FaultPoint::Statement, FaultPoint::Commit}) {
+            for (qint64 hit = 1; hit <= counter.hits(point); ++hit)
+                QTest::addRow("%s %lld", qPrintable(db::faultPointName(point)), hit)
+                    << point << hit;
+        }
+    }
+    void failureAtEveryStepKeepsTheLibraryConsistent()
+    {
+        QFETCH(FaultPoint, point);
+        QFETCH(qint64, hit);
+        SourceTree src;
+        const QStringList paths = sweepTree(src);
+        TestLibrary lib;
+        FaultInjector faults;
+        faults.failAt(point, hit, point == FaultPoint::Copy ? EIO : SQLITE_FULL);
+        QVERIFY(importSweepTree(lib, paths, faults).failure);
+        QCOMPARE(faults.injected(), 1);
+        QVERIFY(!lib.connection().inTransaction());
+        QCOMPARE(libraryProblems(lib.connection(), lib.path()), QStringList());
+        const int kept = countOf(lib, QStringLiteral("FIL"));
+        QVERIFY(kept < 5);
+
+        FaultInjector clean;
+        QVERIFY(!importSweepTree(lib, paths, clean).failure);
+        QCOMPARE(countOf(lib, QStringLiteral("FIL")), kept + 5);
         QCOMPARE(libraryProblems(lib.connection(), lib.path()), QStringList());
     }
 
@@ -524,10 +584,12 @@ private Q_SLOTS:
             connection.openPath(dbPath);
             Importer importer(connection, dbPath);
             importer.setOptions(batchesOf(3));
-            importer.setFaultHook([](ImportFault f, qint64 n) {
-                if (f == ImportFault::Copy && n == 8)
+            FaultInjector faults;
+            faults.setAction([](FaultPoint point, qint64 hit) {
+                if (point == FaultPoint::Copy && hit == 8)
                     ::kill(::getpid(), SIGKILL);
             });
+            importer.setFaultInjector(&faults);
             importer.importFiles(QStringLiteral("0"), {folder});
             ::_exit(0);
         }

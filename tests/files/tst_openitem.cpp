@@ -1,5 +1,6 @@
 // Opening items of the list: stored copies through the desktop (never the source), the warning
 // for a lost copy, notes, and collections entered as a click would.
+#include "LibraryQueries.h"
 #include "MainWindowFixture.h"
 #include "SourceTree.h"
 #include "TestMain.h"
@@ -50,13 +51,7 @@ struct Library
         main.FreshTv(QString::number(lib) + QLatin1Char(';'));
         select(QStringLiteral("0"));
     }
-    QString idOf(const QString &name)
-    {
-        db::Recordset rs;
-        rs.open(QStringLiteral("select ID from file where name = '") + name + QLatin1Char('\''),
-                main.Connection(lib));
-        return rs.value(0).toString();
-    }
+    QString idOf(const QString &name) { return test::idOf(main.Connection(lib), name); }
     QString nodeKey(const QString &id) const { return MainWindowFixture::nodeKey(lib, id); }
     void select(const QString &id)
     {

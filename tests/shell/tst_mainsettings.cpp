@@ -1,5 +1,6 @@
 // frmMain's load and unload against a temporary settings file: every setting, its default, what
 // is written when, and garbage values.
+#include "LibraryContent.h"
 #include "MainWindowFixture.h"
 #include "TestMain.h"
 
@@ -14,7 +15,6 @@
 #include "store/LibraryRegister.h"
 #include "store/engine/Connection.h"
 #include "store/engine/Recordset.h"
-#include "store/myDB.h"
 
 #include <QComboBox>
 #include <QSplitter>
@@ -29,9 +29,8 @@ namespace {
 QString makeLibraryWithCollection(MainWindowFixture &w, const QString &fileName,
                                   const QString &collection = QStringLiteral("Papers"))
 {
-    db::Connection connection;
-    connection.openPath(w.makeLibrary(fileName));
-    return myDB::NewItem(connection, QStringLiteral("0"), collection, QStringLiteral("GRO"), {});
+    return test::LibraryContent(w.makeLibrary(fileName))
+        .collection(QStringLiteral("0"), collection);
 }
 
 QAction *viewButton(const MainWindowFixture &w, int mode)
@@ -321,10 +320,9 @@ private Q_SLOTS:
         QString papers;
         QString sub;
         {
-            db::Connection connection;
-            connection.openPath(path);
-            papers = myDB::NewItem(connection, "0", "Papers", "GRO", {});
-            sub = myDB::NewItem(connection, papers, "Sub", "GRO", {});
+            test::LibraryContent content(path);
+            papers = content.collection("0", "Papers");
+            sub = content.collection(papers, "Sub");
         }
         const QString itemKey = "0ID " + (itemListed ? sub : QStringLiteral("999")) + " " + papers;
         w.settings().saveSetting("LibLoaded", path + ";");

@@ -1,4 +1,5 @@
 // The frame, the splash and the main window's wiring: menus, toolbar, status bar, "&Close".
+#include "ControlTestSupport.h"
 #include "MainWindowFixture.h"
 #include "TestMain.h"
 
@@ -25,16 +26,7 @@
 
 using namespace zelvik;
 using zelvik::test::MainWindowFixture;
-
-namespace {
-QStringList captions(const QMenu *menu)
-{
-    QStringList texts;
-    for (const QAction *action : menu->actions())
-        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    return texts;
-}
-} // namespace
+using zelvik::test::menuTexts;
 
 class TestMainWindow : public QObject
 {
@@ -58,7 +50,7 @@ private Q_SLOTS:
     void menuBarShowsOnlyMenusWithEntries()
     {
         MainWindowFixture w;
-        QCOMPARE(captions(w.main().mnuFile),
+        QCOMPARE(menuTexts(w.main().mnuFile),
                  (QStringList{"New  Library ...", "Open Library ...", "-", "&Close"}));
         const QList<QAction *> bar = w.frame().menuBar()->actions();
         QVERIFY(bar.contains(w.main().mnuFile->menuAction()));
@@ -81,13 +73,13 @@ private Q_SLOTS:
     void treeMenusHoldTheLibraryEntries()
     {
         MainWindowFixture w;
-        QCOMPARE(captions(w.main().mnupop_tv_ns),
+        QCOMPARE(menuTexts(w.main().mnupop_tv_ns),
                  (QStringList{"New  Libray ...", "Open Library ..."}));
-        const QStringList lib = captions(w.main().mnupop_lib);
+        const QStringList lib = menuTexts(w.main().mnupop_lib);
         QVERIFY(lib.indexOf("Rename") < lib.indexOf("Close"));
         QVERIFY(lib.indexOf("Close") < lib.indexOf("Open Temporary Directory"));
-        QVERIFY(captions(w.main().mnupop_tv).contains("Rename"));
-        QVERIFY(captions(w.main().popmnu_ser).contains("Rename"));
+        QVERIFY(menuTexts(w.main().mnupop_tv).contains("Rename"));
+        QVERIFY(menuTexts(w.main().popmnu_ser).contains("Rename"));
         for (const char *name :
              {"mnupop_lib_new", "mnupop_lib_open", "mnupop_lib_ren", "mnupop_lib_rm",
               "mnupop_lib_optmp", "mnupop_tv_ren", "popmnu_ser_ren", "mnuFileNewLib",

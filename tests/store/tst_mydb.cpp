@@ -1,5 +1,6 @@
 // The record helpers: NewItem, RenameItem, SplitKey, CleanName, IconKey.
 
+#include "LibraryCheck.h"
 #include "ScriptedPrompts.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
@@ -44,6 +45,7 @@ private Q_SLOTS:
                  QStringLiteral("UPDATE file SET linknum=linknum+1 WHERE ID=102"));
         QCOMPARE(lib.rows(QStringLiteral("select ID, linknum from file where ID >= 100")),
                  (QStringList{"100|1", "101|1", "102|1"}));
+        QCOMPARE(zelvik::test::libraryProblems(lib.connection(), lib.path()), QStringList());
     }
 
     void newItemStoresCriteriaOnlyForQueries()

@@ -1,5 +1,6 @@
 // Recordset: opening, counting, moving, reading, writing, Find, Filter, Requery, cursors.
 
+#include "DbErrorCode.h"
 #include "SeedLibrary.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 
 using namespace zelvik::db;
+using zelvik::test::errorCode;
 using zelvik::test::TestLibrary;
 
 namespace {
@@ -25,16 +27,6 @@ QString column(Recordset &rs, const QString &field)
     for (; !rs.isEOF(); rs.moveNext())
         values << (rs.isNull(field) ? QStringLiteral("NULL") : rs.value(field).toString());
     return values.join(u',');
-}
-
-int errorCode(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e.code();
-    }
-    return 0;
 }
 
 } // namespace

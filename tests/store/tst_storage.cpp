@@ -1,5 +1,7 @@
 // Binary streams into and out of blob fields, and compaction.
 
+#include "DbErrorCode.h"
+#include "FileBytes.h"
 #include "SeedLibrary.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
@@ -13,7 +15,10 @@
 #include <sqlite3.h>
 
 using namespace zelvik::db;
+using zelvik::test::errorCode;
+using zelvik::test::fileBytes;
 using zelvik::test::TestLibrary;
+using zelvik::test::writeFileBytes;
 
 namespace {
 
@@ -23,28 +28,6 @@ QByteArray everyByte(int repeat)
     for (int i = 0; i < 256; ++i)
         bytes.append(char(i));
     return bytes.repeated(repeat);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-int errorCode(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e.code();
-    }
-    return 0;
 }
 
 } // namespace
@@ -59,7 +42,7 @@ private Q_SLOTS:
         zelvik::test::seedLibrary(lib);
         const QByteArray content = everyByte(4096); // 1 MiB with every byte value
         const QString source = lib.tmpDir() + QStringLiteral("/7.pdf");
-        QVERIFY(writeFile(source, content));
+        QVERIFY(writeFileBytes(source, content));
         {
             Recordset rs;
             rs.open(QStringLiteral("select * from block where BlockID=7"), lib.connection());
@@ -72,12 +55,12 @@ private Q_SLOTS:
         QCOMPARE(rs.value(QStringLiteral("block")).toByteArray(), content);
         const QString target = lib.tmpDir() + QStringLiteral("/copy.pdf");
         saveFieldToFile(rs, QStringLiteral("block"), target);
-        QCOMPARE(readFile(target), content);
+        QCOMPARE(fileBytes(target), content);
         // Saving again replaces the file whole.
         BinaryStream small;
         small.write("xy");
         small.saveToFile(target);
-        QCOMPARE(readFile(target), QByteArray("xy"));
+        QCOMPARE(fileBytes(target), QByteArray("xy"));
         QCOMPARE(QDir(lib.tmpDir()).entryList(QDir::Files).size(), 2); // no temporary left over
     }
 
@@ -111,11 +94,11 @@ private Q_SLOTS:
         }
         stream.write("abc");
         const QString existing = lib.tmpDir() + QStringLiteral("/there.bin");
-        QVERIFY(writeFile(existing, "old"));
+        QVERIFY(writeFileBytes(existing, "old"));
         QVERIFY(errorCode([&] {
                     stream.saveToFile(existing, BinaryStream::SaveMode::CreateNotExist);
                 }) != 0);
-        QCOMPARE(readFile(existing), QByteArray("old"));
+        QCOMPARE(fileBytes(existing), QByteArray("old"));
         QVERIFY(errorCode([&] {
                     stream.saveToFile(lib.tmpDir() + QStringLiteral("/no/such/dir/x"));
                 }) != 0);
@@ -135,11 +118,11 @@ private Q_SLOTS:
         lib.connection().execute(QStringLiteral("DELETE FROM file WHERE ID = 106"));
         const QString kept = lib.rows(QStringLiteral("select * from file order by ID")).join(u'\n');
         QVERIFY(before != kept);
-        const QByteArray original = readFile(lib.path());
+        const QByteArray original = fileBytes(lib.path());
         lib.closeConnection();
         const QString target = lib.folder() + QStringLiteral("/temp.mdb");
         compactDatabase(lib.path(), target);
-        QCOMPARE(readFile(lib.path()), original); // the source is never changed
+        QCOMPARE(fileBytes(lib.path()), original); // the source is never changed
         checkLibraryFile(target);
 
         TestLibrary::copyTemplate(lib.path());
@@ -163,9 +146,9 @@ private Q_SLOTS:
         QCOMPARE(errorCode([&] { compactDatabase(lib.path(), target); }), SQLITE_BUSY);
         QVERIFY(!QFileInfo::exists(target));
         lib.closeConnection();
-        QVERIFY(writeFile(target, "old scratch"));
+        QVERIFY(writeFileBytes(target, "old scratch"));
         QCOMPARE(errorCode([&] { compactDatabase(lib.path(), target); }), SQLITE_CANTOPEN);
-        QCOMPARE(readFile(target), QByteArray("old scratch"));
+        QCOMPARE(fileBytes(target), QByteArray("old scratch"));
     }
 
     void damagedSourceLeavesNoTarget()

@@ -1,7 +1,7 @@
 #include "TestLibrary.h"
+#include "LibraryQueries.h"
 
 #include "store/engine/DbError.h"
-#include "store/engine/Recordset.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,48 +77,14 @@ void TestLibrary::clearSqlLog()
     m_connection->clearSqlLog();
 }
 
-namespace {
-// The helpers' own queries stay out of the log the test reads.
-struct LogPause
-{
-    explicit LogPause(db::Connection &c) : connection(c), was(c.sqlLogEnabled())
-    {
-        connection.setSqlLog(false);
-    }
-    ~LogPause() { connection.setSqlLog(was); }
-    db::Connection &connection;
-    bool was;
-};
-} // namespace
-
 QVariant TestLibrary::scalar(const QString &jetSql)
 {
-    const LogPause pause(*m_connection);
-    db::Recordset rs;
-    rs.open(jetSql, *m_connection, db::CursorType::ForwardOnly, db::LockType::ReadOnly);
-    return rs.isEOF() ? QVariant() : rs.value(0);
+    return test::scalar(*m_connection, jetSql);
 }
 
 QStringList TestLibrary::rows(const QString &jetSql)
 {
-    const LogPause pause(*m_connection);
-    db::Recordset rs;
-    rs.open(jetSql, *m_connection, db::CursorType::ForwardOnly, db::LockType::ReadOnly);
-    QStringList out;
-    for (; !rs.isEOF(); rs.moveNext()) {
-        QStringList cells;
-        for (int i = 0; i < rs.fieldCount(); ++i) {
-            const QVariant v = rs.value(i);
-            if (!v.isValid())
-                cells << QStringLiteral("NULL");
-            else if (v.typeId() == QMetaType::QDateTime)
-                cells << v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            else
-                cells << v.toString();
-        }
-        out << cells.join(u'|');
-    }
-    return out;
+    return test::rows(*m_connection, jetSql);
 }
 
 } // namespace zelvik::test

@@ -4,6 +4,7 @@ target_sources(zelvik_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Compact.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Connection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DbError.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FaultInjector.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JetDate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JetFunctions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JetSql.cpp

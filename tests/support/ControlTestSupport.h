@@ -1,10 +1,14 @@
 #pragma once
-// Helpers shared by the tree and list control tests.
+// Helpers for tests of the controls and the windows: the controls' errors, the open label
+// editor, a menu's entries.
 
 #include "shell/controls/ControlError.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStringList>
 #include <QtTest>
 
 // Runs `expr` and expects it to throw ControlError with `expectedNumber`.
@@ -28,6 +32,24 @@ inline QLineEdit *openEditor(QAbstractItemView *view)
             return edit;
     }
     return nullptr;
+}
+
+// The entries of `menu` in order as their captions, a separator as "-".
+inline QStringList menuTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+// The entries of `menu` in order as their object names, a separator as "-".
+inline QStringList menuNames(const QMenu *menu)
+{
+    QStringList names;
+    for (const QAction *action : menu->actions())
+        names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    return names;
 }
 
 } // namespace zelvik::test

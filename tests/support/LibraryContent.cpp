@@ -1,7 +1,7 @@
 #include "LibraryContent.h"
+#include "LibraryQueries.h"
 
 #include "store/engine/JetSql.h"
-#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 namespace zelvik::test {
@@ -70,13 +70,24 @@ void LibraryContent::deleteLink(const QString &parentId, const QString &childId)
             QStringLiteral(" and ChildID =") + childId);
 }
 
+void LibraryContent::writeRows(const QList<LibraryRow> &rows)
+{
+    for (const LibraryRow &row : rows) {
+        execute(QStringLiteral("INSERT INTO file (ID, name, type, comments, linknum) VALUES (%1, ")
+                    .arg(row.id) +
+                db::jetTextLiteral(row.name) + u',' + db::jetTextLiteral(row.type) + u',' +
+                db::jetTextLiteral(row.comments) + QStringLiteral(", 1)"));
+        execute(QStringLiteral("INSERT INTO FileRelation (ParentID, ChildID, delFlag) VALUES "
+                               "(%1, %2, %3)")
+                    .arg(row.parent)
+                    .arg(row.id)
+                    .arg(row.deleted ? "true" : "false"));
+    }
+}
+
 QVariant LibraryContent::scalar(const QString &jetSql)
 {
-    db::Recordset rs;
-    rs.open(jetSql, *m_connection, db::CursorType::ForwardOnly, db::LockType::ReadOnly);
-    const QVariant value = rs.isEOF() ? QVariant() : rs.value(0);
-    rs.close();
-    return value;
+    return test::scalar(*m_connection, jetSql);
 }
 
 void LibraryContent::execute(const QString &jetSql)
