@@ -201,6 +201,12 @@ QString tmpState(const QString &path)
     return tmp.exists() ? "file" : "none";
 }
 
+// The names in path + "_tmp" (none when it is no folder).
+QStringList tmpEntries(const QString &path)
+{
+    return QDir(path + "_tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 ScriptedPrompts::DialogActor chooseLibrary(const QString &path)
 {
     return [path](QDialog &dialog) {
@@ -299,7 +305,7 @@ private Q_SLOTS:
         frmMain &main = w.main();
         const Case made = makeCase(w, kind);
         const QString path = made.path;
-        const QFileInfo tmpBefore(path + "_tmp");
+        const QStringList tmpEntriesBefore = tmpEntries(path);
         message = fill(message, path);
 
         w.prompts().queueDialog(chooseLibrary(path), "zelvik::frmLib");
@@ -332,9 +338,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("not a folder"));
         }
-        if (tmpBefore.isDir())
-            QVERIFY(QFileInfo::exists(path + "_tmp/100.pdf") || kind == u"no root to show" ||
-                    kind == u"locked by another program");
+        QCOMPARE(tmpEntries(path), tmpEntriesBefore);
         // Not half-open: a second attempt is not "already added" but the same refusal.
         w.prompts().clearRecords();
         w.prompts().queueMessage(MsgResult::OK);
@@ -392,6 +396,8 @@ private Q_SLOTS:
         QCOMPARE(main.Path(1), cases[6].path);
         QVERIFY(main.tvTreeView->contains("0ID 0"));
         QVERIFY(main.tvTreeView->contains("1ID 0"));
+        // The two branches and nothing else: root, recycle bin, lost and found each.
+        QCOMPARE(main.tvTreeView->Count(), 6);
         w.unload();
         QCOMPARE(w.settings().getSetting("LibLoaded"), cases[1].path + ";" + cases[6].path + ";");
     }
