@@ -68,22 +68,23 @@ void LibraryTree::setUp()
     tree.setIndentation(50);
 }
 
-void LibraryTree::AddRootNode(qint16 libIdx)
+bool LibraryTree::AddRootNode(qint16 libIdx, std::optional<db::DbError> *failure)
 {
     db::Connection *connection = m_main.libraries().connectionOrNull(libIdx);
     if (!connection)
-        return;
+        return false;
     TreeView &tree = *m_main.tvTreeView;
     const QString prefix = QString::number(libIdx) + QStringLiteral("ID ");
 
     // 1.-2. One result set, read once into memory (static cursor) and walked twice. A library
-    // whose query fails or yields nothing gets no branch and no message.
+    // whose query fails or yields nothing gets no branch and no message here; the caller decides
+    // (AddLibrary refuses such a library).
     db::Recordset rows;
     Columns col{};
     try {
         rows.open(kBranchSql, *connection, db::CursorType::Static, db::LockType::ReadOnly);
         if (!rows.isOpen() || rows.isEOF())
-            return;
+            return false;
         col = {rows.fieldIndex(QStringLiteral("ID")),
                rows.fieldIndex(QStringLiteral("name")),
                rows.fieldIndex(QStringLiteral("type")),
@@ -91,10 +92,12 @@ void LibraryTree::AddRootNode(qint16 libIdx)
                rows.fieldIndex(QStringLiteral("ParentID")),
                rows.fieldIndex(QStringLiteral("delFlag"))};
         if (!col.valid())
-            return;
+            return false;
     } catch (const db::DbError &error) {
         qCInfo(lcTree) << "no branch for library" << libIdx << error.message();
-        return;
+        if (failure)
+            *failure = error;
+        return false;
     }
 
     {
@@ -183,6 +186,7 @@ void LibraryTree::AddRootNode(qint16 libIdx)
             // A saved node that no longer exists selects nothing.
         }
     }
+    return true;
 }
 
 void LibraryTree::repairLink(qint16 libIdx, const QString &key, const QString &parentId)

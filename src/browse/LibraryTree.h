@@ -12,9 +12,11 @@
 // Threading: user-interface thread only.
 
 #include "shell/controls/TreeNode.h"
+#include "store/engine/DbError.h"
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QMenu;
 
@@ -37,7 +39,10 @@ public:
     // path equals frmMain::SaveLibFile exactly, the node of frmMain::SaveNodeKey is selected and
     // scrolled into view (failures ignored). Reports failures in message boxes as described in
     // the header comment; never throws.
-    void AddRootNode(qint16 libIdx);
+    // Returns false when no branch could be built: the library is not open, or its query failed
+    // (then `failure`, when given, receives the engine's error: a damaged page, a lock) or gave
+    // no usable row (`failure` left empty). No node was added then, and nothing was shown.
+    bool AddRootNode(qint16 libIdx, std::optional<db::DbError> *failure = nullptr);
 
     // For each index of `LibIdxs` ("0;2;"): removes the library's branch and builds it again;
     // then re-selects the node that was selected before, when it still exists. Does not refill

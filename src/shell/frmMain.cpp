@@ -347,9 +347,9 @@ bool frmMain::AddLibrary(const QString &path, const QString &rootName)
     return m_libraryCommands->AddLibrary(path, rootName);
 }
 
-void frmMain::AddRootNode(qint16 libIdx)
+bool frmMain::AddRootNode(qint16 libIdx, std::optional<db::DbError> *failure)
 {
-    m_libraryTree->AddRootNode(libIdx);
+    return m_libraryTree->AddRootNode(libIdx, failure);
 }
 
 void frmMain::FreshTv(const QString &LibIdxs)

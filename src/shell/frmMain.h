@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QMenu;
@@ -39,6 +40,7 @@ namespace zelvik {
 
 namespace db {
 class Connection;
+class DbError;
 class Recordset;
 } // namespace db
 
@@ -126,7 +128,8 @@ public:
     void closeRs();
 
     // ------------------------------------------------------------------ library tree (browse)
-    void AddRootNode(qint16 libIdx);
+    // LibraryTree::AddRootNode: false (with the engine's error, if any) when no branch was built.
+    bool AddRootNode(qint16 libIdx, std::optional<db::DbError> *failure = nullptr);
     void FreshTv(const QString &LibIdxs);
 
     // ------------------------------------------------------------------ browse (BrowseSetup.cpp)

@@ -5,7 +5,9 @@
 #include "shell/services/APIStuff.h"
 #include "shell/services/Prompts.h"
 #include "store/LibraryRegister.h"
+#include "store/engine/Connection.h"
 #include "store/engine/DbError.h"
+#include "store/engine/Recordset.h"
 #include "store/frmLib.h"
 #include "store/myDB.h"
 
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcLibrary, "zelvik.library")
 
@@ -27,6 +30,21 @@ QString alreadyAdded(const QString &path)
 {
     // The text has no closing quote.
     return QStringLiteral("You have already added '") + path;
+}
+
+// Whether the library has a file item, which names a stored copy in the temporary directory.
+// When that cannot be read, it is taken to have one (the warning is the safe side).
+bool namesStoredCopies(db::Connection &connection)
+{
+    try {
+        db::Recordset rs;
+        rs.open(QStringLiteral("select top 1 ID from file where type = 'FIL'"), connection,
+                db::CursorType::ForwardOnly, db::LockType::ReadOnly);
+        return !rs.isEOF();
+    } catch (const db::DbError &error) {
+        qCInfo(lcLibrary) << "cannot look for file items" << error.message();
+        return true;
+    }
 }
 
 // A file marked read-only (no write permission for its owner) is not forced; this holds for
@@ -67,35 +85,74 @@ bool LibraryCommands::AddLibrary(const QString &path, const QString &rootName)
         Prompts::msgBox(alreadyAdded(path));
         return false;
     }
-    // 2. Missing.
-    if (!QFileInfo(path).isFile()) {
+    // 2. Missing. A folder exists: the opening below says that it is a folder.
+    const QFileInfo info(path);
+    if (!info.isFile() && !info.isDir()) {
         Prompts::msgBox(QStringLiteral("Sorry, can't add library '") + path + u'\'' + kCrLf +
                             QStringLiteral("it doesn't exist!") + kCrLf +
                             QStringLiteral("You can add it later :-)"),
                         MsgButtons::OK, {}, MsgIcon::Critical);
         return false;
     }
-    // 3. The temporary directory beside the database.
-    const QString tmpDir = path + QStringLiteral("_tmp");
-    const bool madeTmpDir = !QFileInfo(tmpDir).isDir() && QDir().mkdir(tmpDir);
     // 4.-6. and 9. Open and register. A file that exists but is no library, is damaged, may not
-    // be written or is locked is named with the reason and not registered; a temporary
-    // directory made for it just now goes again.
+    // be written or is locked is named with the reason and not registered.
     qint16 libIdx = -1;
     try {
         libIdx = libraries.add(path);
     } catch (const db::DbError &error) {
         qCInfo(lcLibrary) << "cannot open library" << path << error.message();
+        Prompts::msgBox(error.message(), MsgButtons::OK, {}, MsgIcon::Critical);
+        return false;
+    }
+    // 3. The temporary directory beside the database. Something else in its place (a file, a
+    // link to nothing) would fail every import and every stored copy: refused.
+    const QString tmpDir = path + QStringLiteral("_tmp");
+    const QFileInfo tmp(tmpDir);
+    if ((tmp.exists() || tmp.isSymLink()) && !tmp.isDir()) {
+        qCInfo(lcLibrary) << "temporary directory is not a folder" << tmpDir;
+        libraries.withdraw(libIdx);
+        Prompts::msgBox(QStringLiteral("Cannot open the library '%1': its temporary directory "
+                                       "'%2' is not a folder.")
+                            .arg(path, tmpDir),
+                        MsgButtons::OK, {}, MsgIcon::Critical);
+        return false;
+    }
+    const bool tmpMissing = !tmp.exists();
+    const bool madeTmpDir = tmpMissing && QDir().mkdir(tmpDir);
+    // 7. The root takes the given name.
+    if (!rootName.isEmpty())
+        myDB::RenameItem(libraries.Connection(libIdx), QStringLiteral("0"), rootName);
+    // 8. The branch. A library whose content cannot be read (a damaged page, a lock taken since
+    // the open check) or that has no root to show would stay registered without a node, which
+    // nothing could close: it is refused as a damaged open is.
+    std::optional<db::DbError> failure;
+    if (!m_main.AddRootNode(libIdx, &failure)) {
+        db::Connection &connection = libraries.Connection(libIdx);
+        const db::DbError error = connection.openFailure(failure.value_or(
+            db::DbError(QString::fromLatin1(db::ErrorSource::Connection),
+                        QStringLiteral("it has no library root to show"), SQLITE_CORRUPT)));
+        qCInfo(lcLibrary) << "cannot show library" << path << error.message();
+        libraries.withdraw(libIdx);
         if (madeTmpDir)
             QDir().rmdir(tmpDir);
         Prompts::msgBox(error.message(), MsgButtons::OK, {}, MsgIcon::Critical);
         return false;
     }
-    // 7. The root takes the given name.
-    if (!rootName.isEmpty())
-        myDB::RenameItem(libraries.Connection(libIdx), QStringLiteral("0"), rootName);
-    // 8. The branch.
-    m_main.AddRootNode(libIdx);
+    // Stored copies live only in the temporary directory: when it was missing, every file item
+    // of the library has lost its copy, which the user should hear now and not one file at a
+    // time.
+    if (tmpMissing && namesStoredCopies(libraries.Connection(libIdx))) {
+        Prompts::msgBox(
+            QStringLiteral("The temporary directory '%1' of the library '%2' is missing.")
+                    .arg(tmpDir, path) +
+                kCrLf +
+                QStringLiteral("The stored copies of the library's files were kept there; they "
+                               "cannot be opened until the folder is put back.") +
+                kCrLf +
+                (madeTmpDir ? QStringLiteral("An empty folder was made in its place.")
+                            : QStringLiteral("An empty folder could not be made in its place.")),
+            MsgButtons::OK, {}, MsgIcon::Warning);
+    }
     return true;
 }
 

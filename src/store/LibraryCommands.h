@@ -21,11 +21,16 @@ public:
     explicit LibraryCommands(frmMain &main);
 
     // Opens the library at `path` (already open -> "You have already added '" + path; missing ->
-    // "Sorry, can't add library '" ... with the error icon; a database that cannot be opened ->
-    // its error message naming the file and the reason), makes its temporary directory
-    // path + "_tmp" when missing, registers it, renames its root to `rootName` when that is not
-    // empty and builds its tree branch. Returns whether the library was registered; when not,
-    // LIB_CNT and the open-library list are unchanged.
+    // "Sorry, can't add library '" ... with the error icon; a folder, or a database that cannot
+    // be opened -> its error message naming the file and the reason), registers it, makes its
+    // temporary directory path + "_tmp" when missing, renames its root to `rootName` when that
+    // is not empty and builds its tree branch. Refused with a message naming the reason, and
+    // not registered: a temporary directory that is not a folder (a file, a link to nothing),
+    // and a library whose branch cannot be built (its content cannot be read, or it has no root
+    // to show: the "damaged or truncated" message of the opening). A missing temporary
+    // directory of a library with file items is made and the user warned that their stored
+    // copies are missing; the library opens. Returns whether the library was registered; when
+    // not, LIB_CNT and the open-library list are unchanged and no node was added.
     bool AddLibrary(const QString &path, const QString &rootName);
 
     // "New  Library ..." / "New  Libray ...": frmLib ("new"), the overwrite question, a byte copy

@@ -96,6 +96,18 @@ void LibraryRegister::close(qint16 libIdx)
     entry.path.clear();
 }
 
+void LibraryRegister::withdraw(qint16 libIdx)
+{
+    if (!isOpen(libIdx) || libIdx != m_count - 1) {
+        close(libIdx);
+        return;
+    }
+    close(libIdx);
+    m_entries.pop_back();
+    --m_count;
+    Q_ASSERT(m_entries.size() == size_t(m_count));
+}
+
 void LibraryRegister::closeAll()
 {
     for (Entry &entry : m_entries) {

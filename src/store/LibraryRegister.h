@@ -55,6 +55,13 @@ public:
     // Does not test whether the library is open already (see isAlreadyOpen()).
     qint16 add(const QString &path);
 
+    // Undoes the add() that handed out `libIdx` (a library that opened but could not be shown):
+    // closes and drops its connection, removes its entry from the open-library list and takes
+    // the index back, so LIB_CNT and the lists are as before that add() and the next library
+    // opened gets `libIdx` again. Only for the last index handed out; for any other index this
+    // is close(). Never throws.
+    void withdraw(qint16 libIdx);
+
     // Closes library `libIdx`: closes and drops its connection, removes its entry from the
     // open-library list (its own entry) and empties its path. LIB_CNT is
     // unchanged. Nothing when the index names no open library. Never throws.

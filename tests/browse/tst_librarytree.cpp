@@ -13,6 +13,7 @@
 #include "store/engine/Connection.h"
 #include "store/engine/Recordset.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -60,11 +61,13 @@ QStringList linkParents(frmMain &main, qint16 lib, qint64 childId)
     return parents;
 }
 
-// Opens a library made of the template plus `rows`; returns its index.
+// Opens a library made of the template plus `rows`, with its temporary directory; returns its
+// index.
 qint16 openWith(MainWindowFixture &w, const QString &fileName, const QList<Row> &rows)
 {
     const QString path = w.makeLibrary(fileName);
     writeRows(path, rows);
+    QDir().mkpath(path + "_tmp");
     const qint16 next = w.main().LIB_CNT();
     if (!w.main().AddLibrary(path, {}))
         return -1;
@@ -230,6 +233,8 @@ private Q_SLOTS:
         QCOMPARE(linkParents(w.main(), 0, 100), QStringList{"999"});
     }
 
+    // The build itself shows nothing and reports the failure to its caller (AddLibrary refuses
+    // such a library, FreshTv leaves it without a branch).
     void libraryWithoutRowsGetsNoBranchAndNoMessage()
     {
         MainWindowFixture w;
@@ -239,7 +244,10 @@ private Q_SLOTS:
             connection.openPath(path);
             connection.execute("DELETE FROM FileRelation");
         }
-        QVERIFY(w.main().AddLibrary(path, {}));
+        const qint16 lib = w.main().libraries().add(path);
+        std::optional<db::DbError> failure;
+        QVERIFY(!w.main().AddRootNode(lib, &failure));
+        QVERIFY(!failure);
         QCOMPARE(w.main().tvTreeView->Count(), 0);
         QVERIFY(w.prompts().records().isEmpty());
     }

@@ -205,15 +205,29 @@ private Q_SLOTS:
                  QStringLiteral("Library"));
     }
 
-    void lockedLibraryFailsToOpenPastTheBusyTimeout()
+    // The open check waits for the lock only briefly, however long the busy timeout is: a
+    // locked library is reported at once, not after the timeout.
+    void lockedLibraryFailsToOpenAfterAShortWait_data()
     {
+        QTest::addColumn<int>("busyTimeout");
+        QTest::addColumn<int>("waited");
+        QTest::newRow("short busy timeout") << 50 << 50;
+        QTest::newRow("long busy timeout") << 120000 << Connection::openCheckWait();
+    }
+    void lockedLibraryFailsToOpenAfterAShortWait()
+    {
+        QFETCH(int, busyTimeout);
+        QFETCH(int, waited);
         TestLibrary lib;
         OtherProgram other(lib.path());
         QCOMPARE(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
-        const DbError e = openError(lib.path(), 50);
+        const DbError e = openError(lib.path(), busyTimeout);
         QCOMPARE(e.code(), SQLITE_BUSY);
-        QVERIFY(e.description().contains(QStringLiteral("locked by another program")));
-        QVERIFY(e.description().contains(lib.path()));
+        QCOMPARE(e.description(),
+                 QStringLiteral("Cannot open the library '%1': it is locked by another program "
+                                "(waited %2 ms).")
+                     .arg(lib.path())
+                     .arg(waited));
         other.exec("ROLLBACK");
         QCOMPARE(openError(lib.path()).code(), 0);
     }

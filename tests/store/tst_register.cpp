@@ -30,6 +30,31 @@ class TestLibraryRegister : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // A library that opened but could not be shown is taken back: as if it had never been
+    // added. Only the last index can be taken back; another one is closed.
+    void withdrawTakesTheLastIndexBack()
+    {
+        QTemporaryDir dir;
+        LibraryRegister reg;
+        const QString a = library(dir, "a.mdb");
+        const QString b = library(dir, "b.mdb");
+        QCOMPARE(reg.add(a), qint16(0));
+        QCOMPARE(reg.add(b), qint16(1));
+        reg.withdraw(1);
+        QCOMPARE(reg.LIB_CNT(), qint16(1));
+        QCOMPARE(reg.openLibraryList(), a + ";");
+        QVERIFY(!reg.isAlreadyOpen(b));
+        QVERIFY(!db::Connection::isFileOpen(b));
+        QCOMPARE(reg.Path(1), QString());
+        QCOMPARE(reg.add(b), qint16(1));
+        QVERIFY(reg.Connection(1).isOpen());
+        reg.withdraw(0);
+        QCOMPARE(reg.LIB_CNT(), qint16(2));
+        QVERIFY(!reg.isOpen(0));
+        QCOMPARE(reg.openLibraryList(), b + ";");
+        QCOMPARE(reg.add(a), qint16(2));
+    }
+
     void indexesAreHandedOutInOrderAndNeverReused()
     {
         QTemporaryDir dir;

@@ -4,6 +4,8 @@
 #include "store/engine/JetSql.h"
 #include "store/myDB.h"
 
+#include <QDir>
+
 namespace zelvik::test {
 
 LibraryContent::LibraryContent(const QString &path) : m_own(std::make_unique<db::Connection>())
@@ -54,6 +56,8 @@ QString LibraryContent::file(const QString &parentId, const QString &name, const
             db::jetDateLiteral(importDate) + QStringLiteral(", 0)"));
     const QString id = scalar(QStringLiteral("select max(ID) from file")).toString();
     link(parentId, id);
+    // A library with file items has its temporary directory (opening one without it warns).
+    QDir().mkpath(m_connection->path() + QStringLiteral("_tmp"));
     return id;
 }
 

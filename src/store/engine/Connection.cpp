@@ -219,6 +219,11 @@ void Connection::checkLibrary()
         {"SELECT ParentID, ChildID, delFlag FROM FileRelation LIMIT 1", "FileRelation"},
         {"SELECT BlockID, block FROM block LIMIT 1", "block"},
     };
+    // Another program's lock is waited for only briefly here: at start-up each locked library
+    // would otherwise hold the window for the whole busy timeout. Later statements wait the
+    // busy timeout as usual.
+    const int wait = std::min(m_busyTimeout, openCheckWait());
+    sqlite3_busy_timeout(m_db, wait);
     for (const auto &check : checks) {
         sqlite3_stmt *stmt = nullptr;
         int rc = sqlite3_prepare_v2(m_db, check[0], -1, &stmt, nullptr);
@@ -231,31 +236,54 @@ void Connection::checkLibrary()
         sqlite3_finalize(stmt);
         if (rc == SQLITE_OK)
             continue;
-        switch (rc & 0xff) {
-        case SQLITE_NOTADB:
-            failOpen(QStringLiteral("the file is not a library database"), SQLITE_NOTADB);
-        case SQLITE_CORRUPT:
-            failOpen(QStringLiteral("the database is damaged or truncated (%1)").arg(message),
-                     SQLITE_CORRUPT);
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            failOpen(
-                QStringLiteral("it is locked by another program (waited %1 ms)").arg(m_busyTimeout),
-                SQLITE_BUSY);
-        case SQLITE_IOERR:
-            failOpen(QStringLiteral("the file could not be read (%1)").arg(message), SQLITE_IOERR);
-        case SQLITE_READONLY:
-            failOpen(QStringLiteral("it holds an unfinished change that needs write access (%1)")
-                         .arg(message),
-                     SQLITE_READONLY);
-        case SQLITE_ERROR:
-            failOpen(QStringLiteral("the file is not a library database (table %1: %2)")
-                         .arg(QString::fromLatin1(check[1]), message),
-                     SQLITE_NOTADB);
-        default:
-            failOpen(message, rc & 0xff);
-        }
+        int code = SQLITE_ERROR;
+        const QString reason =
+            openFailureReason(rc, message, QString::fromLatin1(check[1]), wait, code);
+        failOpen(reason, code);
     }
+    sqlite3_busy_timeout(m_db, m_busyTimeout);
+}
+
+QString Connection::openFailureReason(int rc, const QString &message, const QString &table,
+                                      int waitedMs, int &code)
+{
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+        code = SQLITE_NOTADB;
+        return QStringLiteral("the file is not a library database");
+    case SQLITE_CORRUPT:
+        code = SQLITE_CORRUPT;
+        return QStringLiteral("the database is damaged or truncated (%1)").arg(message);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        code = SQLITE_BUSY;
+        return QStringLiteral("it is locked by another program (waited %1 ms)").arg(waitedMs);
+    case SQLITE_IOERR:
+        code = SQLITE_IOERR;
+        return QStringLiteral("the file could not be read (%1)").arg(message);
+    case SQLITE_READONLY:
+        code = SQLITE_READONLY;
+        return QStringLiteral("it holds an unfinished change that needs write access (%1)")
+            .arg(message);
+    case SQLITE_ERROR:
+        code = SQLITE_NOTADB;
+        if (table.isEmpty())
+            return QStringLiteral("the file is not a library database (%1)").arg(message);
+        return QStringLiteral("the file is not a library database (table %1: %2)")
+            .arg(table, message);
+    default:
+        code = rc & 0xff;
+        return message;
+    }
+}
+
+DbError Connection::openFailure(const DbError &readError) const
+{
+    int code = SQLITE_ERROR;
+    const QString reason = openFailureReason(readError.code(), readError.description(), QString(),
+                                             m_busyTimeout, code);
+    return DbError(QString::fromLatin1(ErrorSource::Connection),
+                   QStringLiteral("Cannot open the library '%1': %2.").arg(m_path, reason), code);
 }
 
 void Connection::close()

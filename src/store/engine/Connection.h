@@ -8,8 +8,10 @@
 //   the tables `file`, `FileRelation` and `block` with their key columns are readable. A failure
 //   throws DbError (source "Connection") whose description names the file and the reason: the
 //   file does not exist, is not a library database, is damaged or truncated, may not be written
-//   (file or folder read-only), or is locked by another program past the busy timeout. After a
-//   failed open the connection is closed.
+//   (file or folder read-only), or is locked by another program. The open check waits at most
+//   openCheckWait() for another program's lock (not the busy timeout, which may be long and
+//   would hold the window for each locked library): a lock held longer is reported at once.
+//   After a failed open the connection is closed.
 // - Settings of every connection: rollback journal (journal_mode DELETE), synchronous=FULL,
 //   foreign keys off, a busy timeout (busyTimeout(), default 5 s). Writes begin with
 //   BEGIN IMMEDIATE: a statement run outside a transaction that changes the database is wrapped
@@ -76,6 +78,16 @@ public:
 
     // The parse of open(): the data source path (empty when the text has none) and the mode.
     static QString dataSourceOf(const QString &connectionText, OpenMode *mode = nullptr);
+
+    // The longest the open check waits for another program's lock, in milliseconds (or the busy
+    // timeout when that is shorter).
+    static constexpr int openCheckWait() { return 250; }
+
+    // The open error for a failure met while the library's content is first read after the
+    // opening (its tree branch): "Cannot open the library '" + path() + "': " + the open check's
+    // reason for the error's code ("the database is damaged or truncated (...)", "it is locked by
+    // another program ...", ...), with that code. For an open connection.
+    DbError openFailure(const DbError &readError) const;
 
     bool isOpen() const { return m_db != nullptr; }
     bool isReadOnly() const { return m_readOnly; }
@@ -166,6 +178,11 @@ private:
     friend class Transaction;
     void checkLibrary();
     [[noreturn]] void failOpen(const QString &reason, int code);
+    // The reason texts of the open check for SQLite result code `rc` with its message; `table` is
+    // the table being read (or empty); `waitedMs` how long a lock was waited for. Sets `code` to
+    // the code the open error carries.
+    static QString openFailureReason(int rc, const QString &message, const QString &table,
+                                     int waitedMs, int &code);
 
     int m_transactionDepth = 0; // Transaction objects alive on this connection
 
