@@ -133,6 +133,11 @@ public:
     // Node selection: lists the node's items as a click on it would (and records the visit).
     void selectNode(TreeNode node);
     void FreshLV(TreeNode node);
+    // The one refresh after a command changed what the list shows: re-runs `rs` (when it is open)
+    // and refills the list for the tree's selected node (FreshLV). The components request it with
+    // their signal libraryChanged(libIdx). When `rs` cannot be re-run the list is left as it was
+    // (the failure is logged) and false is returned; it never throws.
+    bool RefreshList();
     void SetColumns();
     void ShowTxt(ListItem item);
     // Stores a note edited in the summary pane now (at unload and when its library closes).

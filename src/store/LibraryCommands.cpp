@@ -76,7 +76,7 @@ bool LibraryCommands::AddLibrary(const QString &path, const QString &rootName)
         return false;
     }
     // 3. The temporary directory beside the database.
-    const QString tmpDir = path + QStringLiteral("_tmp");
+    const QString tmpDir = myDB::TempDir(path);
     const bool madeTmpDir = !QFileInfo(tmpDir).isDir() && QDir().mkdir(tmpDir);
     // 4.-6. and 9. Open and register. A file that exists but is no library, is damaged, may not
     // be written or is locked is named with the reason and not registered; a temporary
@@ -189,7 +189,7 @@ void LibraryCommands::closeLibrary()
     m_main.clearSummary();
 
     if (Prompts::msgBox(QStringLiteral("Do you want to remove all files from you Hard Disk too? ") +
-                            u'\n' + path + u'\n' + path + QStringLiteral("_tmp"),
+                            u'\n' + path + u'\n' + myDB::TempDir(path),
                         MsgButtons::YesNo, QStringLiteral("Remove Library : ") + name,
                         MsgIcon::None, 2) != MsgResult::Yes)
         return;
@@ -209,7 +209,7 @@ void LibraryCommands::openTemporaryDirectory()
     try {
         const QString path = m_main.Path(myDB::SplitKey(selected.Key()).libIdx);
         if (!path.isEmpty())
-            APIStuff::instance().openPath(path + QStringLiteral("_tmp/"));
+            APIStuff::instance().openPath(myDB::TempDir(path) + u'/');
     } catch (const db::DbError &) {
         // A node without a library index opens nothing.
     }
@@ -225,7 +225,7 @@ QStringList LibraryCommands::removeLibraryFiles(const QString &path)
         else if (!QFile::remove(path))
             failures << path;
     }
-    const QString tmpDir = path + QStringLiteral("_tmp");
+    const QString tmpDir = myDB::TempDir(path);
     const QFileInfo folder(tmpDir);
     if (folder.isSymLink()) {
         if (!QFile::remove(tmpDir))

@@ -231,7 +231,7 @@ private Q_SLOTS:
         const QString key = l.item(l.pdf).Key();
         l.main.closeRs();
         l.w.prompts().queueMessage(MsgResult::OK);
-        files::openStoredFile(l.main, key);
+        files::openStoredFile({l.main.libraries(), *l.main.tvTreeView, l.main.rs.get(), {}}, key);
         QCOMPARE(l.w.prompts().messageTexts(), QStringList{QStringLiteral("ERR")});
         QVERIFY(l.w.desktop().openedPaths().isEmpty());
     }
