@@ -192,9 +192,9 @@ QString SummaryPane::summaryText(const QString &libraryPath)
         if (name.compare(u"Location", Qt::CaseInsensitive) == 0) {
             text += QStringLiteral("Location") + QStringLiteral(": ");
             if (trimBlanks(rs.value(QStringLiteral("type")).toString()) == u"FIL") {
-                text += myDB::StoredCopyPath(
-                    libraryPath, trimBlanks(rs.value(QStringLiteral("ID")).toString()),
-                    trimBlanks(rs.value(QStringLiteral("ext")).toString()));
+                text += myDB::StoredCopyPath(libraryPath,
+                                             trimBlanks(rs.value(QStringLiteral("ID")).toString()),
+                                             rs.value(QStringLiteral("ext")).toString());
             }
         } else {
             text += name.toUpper() + QStringLiteral(": ");

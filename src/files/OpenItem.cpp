@@ -55,9 +55,10 @@ void openStoredFile(const OpenContext &context, const QString &itemKey)
             Prompts::msgBox(QStringLiteral("ERR"));
             return;
         }
-        const QString ext = rs->value(QStringLiteral("ext")).toString().trimmed(); // null: ""
-        if (ext == QLatin1String("note"))
+        const QString ext = rs->value(QStringLiteral("ext")).toString(); // null: ""
+        if (ext.trimmed() == QLatin1String("note"))
             return;
+        // The column's value as stored: the import named the copy from the same value.
         const QString path =
             myDB::StoredCopyPath(context.libraries.Path(parts.libIdx),
                                  rs->value(QStringLiteral("ID")).toString().trimmed(), ext);

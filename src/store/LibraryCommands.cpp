@@ -171,7 +171,7 @@ void LibraryCommands::closeLibrary()
     // A name being typed in the tree or the list is dropped before the question, whose window
     // would otherwise take the focus and commit it, or the library closes under it.
     m_main.cancelLabelEdits();
-    const TreeNode root = tree.find(QString::number(libIdx) + QStringLiteral("ID 0"));
+    const TreeNode root = tree.find(myDB::NodeKey(libIdx, myDB::RootId));
     const QString name = root.isNull() ? QString() : root.Text();
     const QString path = libraries.Path(libIdx);
 

@@ -2,6 +2,7 @@
 #include "shell/services/Val.h"
 #include "store/engine/DbError.h"
 
+#include <QFile>
 #include <QStringList>
 #include <sqlite3.h>
 
@@ -13,6 +14,9 @@ namespace zelvik::myDB {
 namespace {
 
 const QStringView IdWord = u"ID ";
+
+// The longest file name, in bytes, of the file systems a library lives on (NAME_MAX).
+constexpr qsizetype MaxStoredNameBytes = 255;
 
 db::DbError keyError(const QString &description, int code)
 {
@@ -115,11 +119,35 @@ QString TempDir(const QString &databasePath)
 
 QString StoredCopyName(QStringView id, QStringView ext)
 {
+    // Blanks around the extension are no part of the name: readers have always trimmed them.
+    while (!ext.isEmpty() && ext.front() == u' ')
+        ext = ext.sliced(1);
+    while (!ext.isEmpty() && ext.back() == u' ')
+        ext.chop(1);
     QString name;
     name.reserve(id.size() + 1 + ext.size());
     name.append(id);
-    if (!ext.isEmpty())
-        name.append(u'.').append(ext);
+    if (ext.isEmpty())
+        return name;
+    name.append(u'.').append(ext);
+    if (QFile::encodeName(name).size() <= MaxStoredNameBytes)
+        return name;
+
+    // Too long for the file system (a 255-byte source name with a long extension): keep the
+    // extension's leading characters, whole, as far as they fit.
+    qsizetype budget = MaxStoredNameBytes - QFile::encodeName(id.toString()).size() - 1;
+    qsizetype kept = 0;
+    while (kept < ext.size()) {
+        const bool pair =
+            ext[kept].isHighSurrogate() && kept + 1 < ext.size() && ext[kept + 1].isLowSurrogate();
+        const qsizetype units = pair ? 2 : 1;
+        const qsizetype bytes = QFile::encodeName(ext.sliced(kept, units).toString()).size();
+        if (bytes > budget)
+            break;
+        budget -= bytes;
+        kept += units;
+    }
+    name.truncate(id.size() + (kept > 0 ? 1 + kept : 0));
     return name;
 }
 

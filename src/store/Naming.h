@@ -7,6 +7,7 @@
 //   item key      node key + " " + parent ID            1ID 57 12 (a link: item 57 under 12)
 //   temp dir      database path + "_tmp"                /lib/papers.mdb_tmp
 //   stored copy   temp dir + "/" + ID [+ "." + ext]     /lib/papers.mdb_tmp/57.pdf
+//                 (ext without its blanks, cut to fit a file name: StoredCopyName)
 //
 // The library index is written as a plain decimal number; IDs are decimal text as the database
 // gives them (64-bit). Part of the record helpers (namespace myDB); myDB.h includes this header.
@@ -51,7 +52,11 @@ QString NodeKeyOf(QStringView key);
 // The library's temporary directory: databasePath + "_tmp" (no trailing "/").
 QString TempDir(const QString &databasePath);
 
-// The file name of item `id`'s stored copy: id, then "." + ext when ext is not empty.
+// The file name of item `id`'s stored copy: id, then "." + ext when ext is not empty. `ext` is
+// the item's `ext` column as stored; the blanks at its ends are dropped, and an extension too long
+// for a file name (ID + "." + ext over 255 bytes in the file system's encoding) is cut after the
+// last whole character that fits, so that writer and readers, given the same column value, name
+// the same file. An extension of blanks only, or cut to nothing, gives the ID alone.
 QString StoredCopyName(QStringView id, QStringView ext);
 
 // TempDir(databasePath) + "/" + StoredCopyName(id, ext): where the import puts the copy and where

@@ -332,6 +332,36 @@ private Q_SLOTS:
                                    << "5000000001"
                                    << "tar"
                                    << "5000000001.tar";
+        // The extension as the `ext` column holds it: blanks at its ends are no part of the name.
+        QTest::newRow("trailing blank") << "/lib/papers.mdb"
+                                        << "57"
+                                        << "pdf "
+                                        << "57.pdf";
+        QTest::newRow("leading blank") << "/lib/papers.mdb"
+                                       << "57"
+                                       << " pdf"
+                                       << "57.pdf";
+        QTest::newRow("blanks only") << "/lib/papers.mdb"
+                                     << "57"
+                                     << "  "
+                                     << "57";
+        QTest::newRow("other white space kept") << "/lib/papers.mdb"
+                                                << "57"
+                                                << "pdf\t"
+                                                << "57.pdf\t";
+        // At most 255 bytes (UTF-8), the extension cut after its last whole character that fits.
+        const QString emoji = QString::fromUtf8("😀");
+        QTest::newRow("255 bytes exactly")
+            << "/l.mdb"
+            << "1" << QString(253, u'x') << "1." + QString(253, u'x');
+        QTest::newRow("ASCII cut") << "/l.mdb"
+                                   << "100" << QString(253, u'x') << "100." + QString(251, u'x');
+        QTest::newRow("two-byte characters cut")
+            << "/l.mdb"
+            << "100" << QString(126, u'é') + u'x' << "100." + QString(125, u'é');
+        QTest::newRow("surrogate pairs cut whole")
+            << "/l.mdb"
+            << "100" << emoji.repeated(63) << "100." + emoji.repeated(62);
     }
     void storedCopyPath()
     {
