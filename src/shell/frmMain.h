@@ -10,7 +10,9 @@
 //   setupFiles()        src/files/FilesSetup.cpp          (import, open)
 //   setupCollections()  src/collections/CollectionsSetup.cpp (new collections and notes)
 // Each setup function adds its actions to the menus below and connects its component to the
-// widgets; it is defined in its subsystem's file.
+// widgets; it is defined in its subsystem's file. A component is given only what it uses (the
+// register, the tree, the list, its menus, `rs` through an accessor) and requests work elsewhere
+// through its signals, which the setup function connects here (RefreshList, selectNode, ...).
 //
 // Threading: user-interface thread only.
 
