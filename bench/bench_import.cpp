@@ -20,6 +20,7 @@
 #include "BenchSupport.h"
 #include "FixtureGenerator.h"
 #include "files/Importer.h"
+#include "store/Naming.h"
 #include "store/engine/Connection.h"
 
 #include <QCoreApplication>
@@ -187,7 +188,7 @@ void runImport(benchmark::State &state, bool large)
         state.PauseTiming();
         const QString path = g_work + QStringLiteral("/lib%1-%2.mdb").arg(large).arg(run++);
         bench::copyLibrary(large ? g_largeLibrary : bench::templatePath(), path);
-        QDir().mkpath(path + QStringLiteral("_tmp"));
+        QDir().mkpath(myDB::TempDir(path));
         {
             db::Connection connection;
             connection.openPath(path);

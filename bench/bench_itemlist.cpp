@@ -283,7 +283,7 @@ void BM_RefillAfterRename(benchmark::State &state)
         m.selectNode(g_world->node);
     // The selected item sits in the middle of the list and of rs.
     const QString id = QString::number(100 + ItemCount / 2);
-    const ListItem target = list.find(QStringLiteral("0ID ") + id + u' ' + CollectionId);
+    const ListItem target = list.find(myDB::ItemKey(0, id, CollectionId));
     if (target.isNull()) {
         state.SkipWithError("no item to rename");
         return;
@@ -346,7 +346,7 @@ bool setUp(World &world)
     world.frame->show();
     if (!world.main->AddLibrary(world.library, {}))
         return false;
-    world.node = world.main->tvTreeView->find(QStringLiteral("0ID ") + CollectionId);
+    world.node = world.main->tvTreeView->find(myDB::NodeKey(0, CollectionId));
     return !world.node.isNull() && world.main->lvListView->View() == ListView::Report;
 }
 

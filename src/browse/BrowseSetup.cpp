@@ -1,12 +1,19 @@
 // frmMain's browse part: node selection, the item list, the summary pane and the navigation
 // history. The window's browse operations are thin calls into these components.
+#include "browse/FilterBox.h"
 #include "browse/ItemList.h"
 #include "browse/NavigationHistory.h"
 #include "browse/NodeSelection.h"
 #include "browse/SummaryPane.h"
 #include "shell/controls/ImageList.h"
 #include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
+#include "store/engine/Recordset.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcRefresh, "zelvik.browse.refresh")
 
 namespace zelvik {
 
@@ -18,6 +25,7 @@ void frmMain::setupBrowse()
     if (!lvListView->SmallIcons())
         lvListView->setSmallIcons(imgsmall);
     m_itemList = new ItemList(*this);
+    connect(m_itemList->filterBox(), &FilterBox::filterChanged, this, &frmMain::RefreshList);
     m_summaryPane = new SummaryPane(*this);
     m_nodeSelection = new NodeSelection(*this);
 }
@@ -32,6 +40,19 @@ void frmMain::FreshLV(TreeNode node)
 {
     Q_ASSERT(m_itemList);
     m_itemList->FreshLV(node);
+}
+
+bool frmMain::RefreshList()
+{
+    try {
+        if (rs && rs->isOpen())
+            rs->requery();
+        FreshLV(tvTreeView->SelectedItem());
+        return true;
+    } catch (const std::exception &error) { // DbError of the re-run, ControlError
+        qCInfo(lcRefresh) << "list not refreshed:" << error.what();
+        return false;
+    }
 }
 
 void frmMain::SetColumns()

@@ -1,8 +1,6 @@
 #include "browse/FilterBox.h"
 
 #include "shell/controls/ListView.h"
-#include "shell/controls/TreeView.h"
-#include "shell/frmMain.h"
 #include "store/engine/Recordset.h"
 
 #include <QComboBox>
@@ -14,10 +12,11 @@ Q_LOGGING_CATEGORY(lcFilterBox, "zelvik.browse.filter")
 
 namespace zelvik {
 
-FilterBox::FilterBox(frmMain &main, QObject *parent) : QObject(parent), m_main(main)
+FilterBox::FilterBox(QComboBox &filter, ListView &list, std::function<db::Recordset *()> rs,
+                     QObject *parent)
+    : QObject(parent), m_box(filter), m_list(list), m_rs(std::move(rs))
 {
-    QComboBox *box = m_main.filter;
-    Q_ASSERT(box);
+    QComboBox *box = &m_box;
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     // Inline completion would change a condition while it is typed.
@@ -46,16 +45,16 @@ bool FilterBox::eventFilter(QObject *watched, QEvent *event)
 
 void FilterBox::apply()
 {
-    QComboBox *box = m_main.filter;
+    QComboBox *box = &m_box;
     const QString text = box->currentText();
     try {
-        db::Recordset *rs = m_main.rs.get();
+        db::Recordset *rs = m_rs();
         if (!rs)
             throw std::runtime_error("no result set");
-        rs->setFilter(text);
-        rs->requery();
-        m_main.FreshLV(m_main.tvTreeView->SelectedItem());
-        if (!m_main.rs || !m_main.rs->isOpen())
+        rs->setFilter(text); // throws for a condition the database rejects
+        Q_EMIT filterChanged();
+        rs = m_rs();
+        if (!rs || !rs->isOpen())
             return;
         if (box->count() >= MaxEntries)
             box->removeItem(MaxEntries - 1);
@@ -65,8 +64,8 @@ void FilterBox::apply()
         box->setEditText(text);
     } catch (const std::exception &error) {
         qCDebug(lcFilterBox) << "filter" << text << "rejected:" << error.what();
-        m_main.lvListView->Clear();
-        m_main.lvListView->Refresh();
+        m_list.Clear();
+        m_list.Refresh();
         box->setEditText(text);
     }
 }

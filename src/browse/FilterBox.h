@@ -5,13 +5,22 @@
 // drop-down, which keeps at most MaxEntries, newest first.
 //
 // Made by ItemList; it sets the box up (no automatic insertion or completion: the drop-down
-// follows the rules of apply()) and applies the text on Enter. Threading: user-interface thread.
+// follows the rules of apply()) and applies the text on Enter. It receives the box, the list and
+// the list's result set through an accessor; the window connects filterChanged() to its refresh.
+// Threading: user-interface thread.
 
 #include <QObject>
+#include <functional>
+
+class QComboBox;
 
 namespace zelvik {
 
-class frmMain;
+namespace db {
+class Recordset;
+}
+
+class ListView;
 
 class FilterBox : public QObject
 {
@@ -19,19 +28,27 @@ class FilterBox : public QObject
 public:
     static constexpr int MaxEntries = 20;
 
-    FilterBox(frmMain &main, QObject *parent);
+    // `box` and `list` must outlive this object; `rs` gives the list's result set (or null).
+    FilterBox(QComboBox &box, ListView &list, std::function<db::Recordset *()> rs, QObject *parent);
 
-    // Enter in the box: sets `rs`'s filter to the box's text, re-runs `rs` and refills the list
-    // for the tree's selected node. Then, when `rs` is open: with MaxEntries or more entries the
-    // MaxEntries-th goes; the text becomes the first entry unless it already is. A condition the
-    // database rejects, or no result set, leaves the list empty; no message is shown.
+    // Enter in the box: sets `rs`'s filter to the box's text and emits filterChanged(), for `rs`
+    // to be re-run and the list refilled for the tree's selected node. Then, when `rs` is open:
+    // with MaxEntries or more entries the MaxEntries-th goes; the text becomes the first entry
+    // unless it already is. A condition the database rejects, or no result set, leaves the list
+    // empty; no message is shown.
     void apply();
+
+Q_SIGNALS:
+    // `rs` holds a new filter: re-run it and refill the list (frmMain::RefreshList), at once.
+    void filterChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    frmMain &m_main;
+    QComboBox &m_box;
+    ListView &m_list;
+    std::function<db::Recordset *()> m_rs;
 };
 
 } // namespace zelvik

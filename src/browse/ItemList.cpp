@@ -121,7 +121,8 @@ ItemList::ItemList(frmMain &main) : QObject(&main), m_main(main)
 {
     ListView *list = m_main.lvListView;
     Q_ASSERT(list);
-    m_filterBox = new FilterBox(main, this);
+    m_filterBox = new FilterBox(
+        *main.filter, *list, [&main] { return main.rs.get(); }, this);
 
     connect(list, &ListView::ItemClick, this, &ItemList::onItemClick);
     connect(list, &ListView::ColumnClick, this, &ItemList::columnClicked);
@@ -250,8 +251,9 @@ void ItemList::FreshLV(const TreeNode &node)
 
 QString ItemList::fill(ListView &list, db::Recordset &rs)
 {
-    const QString prefix = m_listedNodeKey.section(u' ', 0, 0) + u' ';
     try {
+        // The rows are links of the listed node's library.
+        const qint16 libIdx = myDB::SplitKey(m_listedNodeKey).libIdx;
         rs.moveFirst();
         if (rs.isEOF())
             return {};
@@ -298,8 +300,8 @@ QString ItemList::fill(ListView &list, db::Recordset &rs)
         for (; !rs.isEOF(); rs.moveNext()) {
             for (size_t k = 0; k < fields.size(); ++k)
                 values[k] = rs.value(fields[k]);
-            const QString key = prefix % idText(values[size_t(columns.id)]) % u' ' %
-                                idText(values[size_t(columns.parentId)]);
+            const QString key = myDB::ItemKey(libIdx, idText(values[size_t(columns.id)]),
+                                              idText(values[size_t(columns.parentId)]));
             const QString tag = trimBlanks(values[size_t(columns.type)].toString());
             const QString icon =
                 tag == fileType
@@ -373,7 +375,7 @@ void ItemList::afterLabelEdit(const ListItem &item, const QString &newString, bo
         myDB::RenameItem(m_main.Connection(parts.libIdx), parts.itemId, newString);
         const QString tag = item.Tag();
         if (tag == u"GRO" || tag == u"SER") {
-            const TreeNode node = m_main.tvTreeView->find(key.section(u' ', 0, 1));
+            const TreeNode node = m_main.tvTreeView->find(myDB::NodeKeyOf(key));
             if (!node.isNull())
                 node.setText(newString);
         }

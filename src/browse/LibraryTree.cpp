@@ -74,7 +74,6 @@ bool LibraryTree::AddRootNode(qint16 libIdx, std::optional<db::DbError> *failure
     if (!connection)
         return false;
     TreeView &tree = *m_main.tvTreeView;
-    const QString prefix = QString::number(libIdx) + QStringLiteral("ID ");
 
     // 1.-2. One result set, read once into memory (static cursor) and walked twice. A library
     // whose query fails or yields nothing gets no branch and no message here; the caller decides
@@ -114,7 +113,8 @@ bool LibraryTree::AddRootNode(qint16 libIdx, std::optional<db::DbError> *failure
                                        : type;
                     const QString image = id == u"0" ? QStringLiteral("lib") : myDB::IconKey(type);
                     const QString text = rows.value(col.name).toString().trimmed();
-                    TreeNode node = tree.Add({}, TreeRelation::Last, prefix + id, text, image);
+                    TreeNode node =
+                        tree.Add({}, TreeRelation::Last, myDB::NodeKey(libIdx, id), text, image);
                     key = node.Key();
                     node.setTag(tag);
                 } catch (const ControlError &error) {
@@ -138,18 +138,18 @@ bool LibraryTree::AddRootNode(qint16 libIdx, std::optional<db::DbError> *failure
                 bool parentNull = true;
                 bool deleted = false;
                 try {
-                    key = prefix + idText(rows.value(col.id));
+                    key = myDB::NodeKey(libIdx, idText(rows.value(col.id)));
                     deleted = rows.value(col.delFlag).toBool();
                     const QVariant parent = rows.value(col.parentId);
                     parentNull = parent.isNull();
                     parentId = idText(parent);
                     TreeNode node = tree.Nodes(key);
                     if (deleted) {
-                        TreeNode bin = tree.Nodes(prefix + QStringLiteral("2"));
+                        TreeNode bin = tree.Nodes(myDB::NodeKey(libIdx, myDB::RecycleBinId));
                         node.setParent(bin);
                         bin.setExpanded(false);
                     } else if (!parentNull) {
-                        TreeNode parentNode = tree.Nodes(prefix + parentId);
+                        TreeNode parentNode = tree.Nodes(myDB::NodeKey(libIdx, parentId));
                         node.setParent(parentNode);
                         parentNode.setExpanded(false);
                         repairing = true;
@@ -171,15 +171,16 @@ bool LibraryTree::AddRootNode(qint16 libIdx, std::optional<db::DbError> *failure
 
     // 5.
     rows.close();
-    const TreeNode root = tree.find(prefix + QStringLiteral("0"));
+    const TreeNode root = tree.find(myDB::NodeKey(libIdx, myDB::RootId));
     if (!root.isNull())
         root.setExpanded(false);
 
     // 6. The node selected at the last exit, when this is its library (exact text).
     if (m_main.libraries().Path(libIdx) == m_main.SaveLibFile) {
         try {
-            const QString word = m_main.SaveNodeKey.split(u' ').value(1);
-            TreeNode saved = tree.Nodes(prefix + word);
+            // The saved key's library index is of the last run: only its item ID counts.
+            const QString itemId = myDB::SplitKey(m_main.SaveNodeKey).itemId;
+            TreeNode saved = tree.Nodes(myDB::NodeKey(libIdx, itemId));
             saved.EnsureVisible();
             tree.setSelectedItem(saved);
         } catch (...) {
@@ -192,11 +193,10 @@ bool LibraryTree::AddRootNode(qint16 libIdx, std::optional<db::DbError> *failure
 void LibraryTree::repairLink(qint16 libIdx, const QString &key, const QString &parentId)
 {
     TreeView &tree = *m_main.tvTreeView;
-    const QString prefix = QString::number(libIdx) + QStringLiteral("ID ");
     TreeNode node = tree.find(key);
     if (node.isNull())
         return; // a row whose node could not be made: nothing to place
-    TreeNode lost = tree.find(prefix + QStringLiteral("3"));
+    TreeNode lost = tree.find(myDB::NodeKey(libIdx, myDB::LostItemsId));
     if (!lost.isNull()) {
         try {
             node.setParent(lost);
@@ -209,7 +209,7 @@ void LibraryTree::repairLink(qint16 libIdx, const QString &key, const QString &p
         // Without a usable collection for lost items the node stays inside its library's branch,
         // below the root, and its link is left as it is (pointing it at a missing ID 3 would
         // lose it a second time).
-        const TreeNode root = tree.find(prefix + QStringLiteral("0"));
+        const TreeNode root = tree.find(myDB::NodeKey(libIdx, myDB::RootId));
         if (!root.isNull()) {
             try {
                 node.setParent(root);
@@ -220,7 +220,12 @@ void LibraryTree::repairLink(qint16 libIdx, const QString &key, const QString &p
     }
     // The link of this row (same ChildID and ParentID) now points at the collection for lost
     // items; the item's other links stay.
-    const QString childId = key.mid(prefix.size());
+    QString childId;
+    try {
+        childId = myDB::SplitKey(key).itemId;
+    } catch (const db::DbError &) {
+        return;
+    }
     bool numeric = false;
     childId.toLongLong(&numeric);
     const bool parentNumeric = parentId.isEmpty() || (parentId.toLongLong(&numeric), numeric);
@@ -250,7 +255,7 @@ void LibraryTree::FreshTv(const QString &LibIdxs)
             value > std::numeric_limits<qint16>::max())
             continue;
         const qint16 libIdx = qint16(value);
-        const TreeNode root = tree.find(QString::number(libIdx) + QStringLiteral("ID 0"));
+        const TreeNode root = tree.find(myDB::NodeKey(libIdx, myDB::RootId));
         if (!root.isNull())
             tree.Remove(root);
         AddRootNode(libIdx);
@@ -304,7 +309,11 @@ QMenu *LibraryTree::contextMenuAt(int x, int y, bool show)
         tree.setSelectedItem(node);
         const QString kind = node.Tag().left(3);
         if (kind == u"GRO") {
-            const QString itemId = node.Key().section(u' ', 1, 1);
+            QString itemId; // a key without an item ID counts as the root's
+            try {
+                itemId = myDB::SplitKey(node.Key()).itemId;
+            } catch (const db::DbError &) {
+            }
             if (Val(itemId) == 0) {
                 menu = m_main.mnupop_lib;
             } else {

@@ -192,11 +192,9 @@ QString SummaryPane::summaryText(const QString &libraryPath)
         if (name.compare(u"Location", Qt::CaseInsensitive) == 0) {
             text += QStringLiteral("Location") + QStringLiteral(": ");
             if (trimBlanks(rs.value(QStringLiteral("type")).toString()) == u"FIL") {
-                const QString ext = trimBlanks(rs.value(QStringLiteral("ext")).toString());
-                text += libraryPath + QStringLiteral("_tmp/") +
-                        trimBlanks(rs.value(QStringLiteral("ID")).toString());
-                if (!ext.isEmpty())
-                    text += u'.' + ext;
+                text += myDB::StoredCopyPath(libraryPath,
+                                             trimBlanks(rs.value(QStringLiteral("ID")).toString()),
+                                             rs.value(QStringLiteral("ext")).toString());
             }
         } else {
             text += name.toUpper() + QStringLiteral(": ");
@@ -217,12 +215,11 @@ QString SummaryPane::summaryText(const QString &libraryPath)
 QString SummaryPane::collectionEntry(qint16 libIdx, const QString &itemId,
                                      const QString &parentId) const
 {
-    const QString prefix = QString::number(libIdx) + QStringLiteral("ID ");
     QString path;
-    const TreeNode node = m_main.tvTreeView->find(prefix + parentId);
+    const TreeNode node = m_main.tvTreeView->find(myDB::NodeKey(libIdx, parentId));
     if (!node.isNull())
         path = node.FullPath();
-    return prefix + itemId + u' ' + parentId + EntrySeparator + path;
+    return myDB::ItemKey(libIdx, itemId, parentId) + EntrySeparator + path;
 }
 
 // ------------------------------------------------------------------ cb1 and cmdGo
@@ -265,10 +262,16 @@ void SummaryPane::go()
     if (text.isEmpty())
         return;
     const QString itemKey = text.section(EntrySeparator, 0, 0);
-    const QStringList words = itemKey.split(u' ');
-    if (words.size() < 3)
+    myDB::KeyParts parts;
+    try {
+        parts = myDB::SplitKey(itemKey);
+    } catch (const db::DbError &) {
         return;
-    const TreeNode node = m_main.tvTreeView->find(words.at(0) + u' ' + words.at(2));
+    }
+    if (parts.parentId.isEmpty())
+        return;
+    // The collection the entry names: the item's parent in the same library.
+    const TreeNode node = m_main.tvTreeView->find(myDB::NodeKey(parts.libIdx, parts.parentId));
     if (node.isNull())
         return;
     m_main.selectNode(node);

@@ -3,10 +3,9 @@
 #include "shell/controls/ControlError.h"
 #include "shell/controls/ListView.h"
 #include "shell/controls/TreeView.h"
-#include "shell/frmMain.h"
 #include "shell/services/Prompts.h"
+#include "store/LibraryRegister.h"
 #include "store/engine/DbError.h"
-#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QAction>
@@ -35,44 +34,44 @@ QAction *firstAction(QMenu *menu)
     return actions.isEmpty() ? nullptr : actions.first();
 }
 
-// The selected node when it is a collection or a library root, else none.
-TreeNode selectedCollection(frmMain &main)
-{
-    const TreeNode node = main.tvTreeView->SelectedItem();
-    if (node.isNull() || node.Tag() != GroupTag)
-        return {};
-    return node;
-}
-
 } // namespace
 
-CollectionCommands::CollectionCommands(frmMain &main) : QObject(&main), m_main(main)
+CollectionCommands::CollectionCommands(LibraryRegister &libraries, TreeView &tree, ListView &list,
+                                       const Menus &menus, QObject *parent)
+    : QObject(parent), m_libraries(libraries), m_tree(tree), m_list(list)
 {
     setObjectName(QStringLiteral("CollectionCommands"));
-    Q_ASSERT(main.mnupop_tv && main.mnupop_lib && main.popmnu_lvns);
+    Q_ASSERT(menus.collection && menus.library && menus.listBackground);
 
     // The collection menu opens with "New Collection" (and "New Query"), then a separator.
-    QAction *treeFirst = firstAction(main.mnupop_tv);
-    QAction *treeNew = addAtTop(main.mnupop_tv, QStringLiteral("mnupop_tv_addgp"),
+    QAction *treeFirst = firstAction(menus.collection);
+    QAction *treeNew = addAtTop(menus.collection, QStringLiteral("mnupop_tv_addgp"),
                                 QStringLiteral("New Collection"), treeFirst);
-    main.mnupop_tv->insertSeparator(treeFirst)->setObjectName(QStringLiteral("mnupop_tv_bar1"));
+    menus.collection->insertSeparator(treeFirst)->setObjectName(QStringLiteral("mnupop_tv_bar1"));
     connect(treeNew, &QAction::triggered, this, &CollectionCommands::newCollectionFromTree);
 
     // The library menu opens with "New Collection" and a separator.
-    QAction *libraryFirst = firstAction(main.mnupop_lib);
-    QAction *libraryNew = addAtTop(main.mnupop_lib, QStringLiteral("mnupop_lib_newgp"),
+    QAction *libraryFirst = firstAction(menus.library);
+    QAction *libraryNew = addAtTop(menus.library, QStringLiteral("mnupop_lib_newgp"),
                                    QStringLiteral("New Collection"), libraryFirst);
-    main.mnupop_lib->insertSeparator(libraryFirst)
-        ->setObjectName(QStringLiteral("mnupop_lib_bar0"));
+    menus.library->insertSeparator(libraryFirst)->setObjectName(QStringLiteral("mnupop_lib_bar0"));
     connect(libraryNew, &QAction::triggered, this, &CollectionCommands::newCollectionFromTree);
 
-    QAction *listFirst = firstAction(main.popmnu_lvns);
-    QAction *note = addAtTop(main.popmnu_lvns, QStringLiteral("popmnu_lvns_newnote"),
+    QAction *listFirst = firstAction(menus.listBackground);
+    QAction *note = addAtTop(menus.listBackground, QStringLiteral("popmnu_lvns_newnote"),
                              QStringLiteral("New Note"), listFirst);
-    QAction *listNew = addAtTop(main.popmnu_lvns, QStringLiteral("popmnu_lvns_newgp"),
+    QAction *listNew = addAtTop(menus.listBackground, QStringLiteral("popmnu_lvns_newgp"),
                                 QStringLiteral("New Collection"), listFirst);
     connect(note, &QAction::triggered, this, &CollectionCommands::newNote);
     connect(listNew, &QAction::triggered, this, &CollectionCommands::newCollectionFromList);
+}
+
+TreeNode CollectionCommands::selectedCollection() const
+{
+    const TreeNode node = m_tree.SelectedItem();
+    if (node.isNull() || node.Tag() != GroupTag)
+        return {};
+    return node;
 }
 
 QString CollectionCommands::storeItem(const TreeNode &node, const QString &name,
@@ -80,7 +79,7 @@ QString CollectionCommands::storeItem(const TreeNode &node, const QString &name,
 {
     try {
         const myDB::KeyParts parts = myDB::SplitKey(node.Key());
-        return myDB::NewItem(m_main.Connection(parts.libIdx), parts.itemId, name, type, {});
+        return myDB::NewItem(m_libraries.Connection(parts.libIdx), parts.itemId, name, type, {});
     } catch (const db::DbError &e) {
         Prompts::msgBox(e.message());
         return {};
@@ -89,42 +88,38 @@ QString CollectionCommands::storeItem(const TreeNode &node, const QString &name,
 
 TreeNode CollectionCommands::addNode(const TreeNode &parent, const QString &id)
 {
-    const QString lib = QString::number(myDB::SplitKey(parent.Key()).libIdx);
-    TreeNode node =
-        m_main.tvTreeView->Add(parent.Key(), TreeRelation::Child, lib + QStringLiteral("ID ") + id,
+    const qint16 libIdx = myDB::SplitKey(parent.Key()).libIdx;
+    TreeNode node = m_tree.Add(parent.Key(), TreeRelation::Child, myDB::NodeKey(libIdx, id),
                                QStringLiteral("New Collection"), myDB::IconKey(GroupTag));
     node.setTag(GroupTag);
     return node;
 }
 
-void CollectionCommands::editInList(const TreeNode &node, const QString &itemKey)
+void CollectionCommands::editInList(qint16 libIdx, const QString &itemKey)
 {
-    if (m_main.rs && m_main.rs->isOpen())
-        m_main.rs->requery();
-    m_main.FreshLV(node);
-    ListView *list = m_main.lvListView;
-    ListItem item = list->find(itemKey);
+    Q_EMIT libraryChanged(libIdx);
+    ListItem item = m_list.find(itemKey);
     if (item.isNull())
         return; // the list shows another node's items
-    list->setSelectedItem(item);
+    m_list.setSelectedItem(item);
     item.EnsureVisible();
-    list->StartLabelEdit();
+    m_list.StartLabelEdit();
 }
 
 void CollectionCommands::newCollectionFromTree()
 {
     try {
-        const TreeNode parent = selectedCollection(m_main);
+        const TreeNode parent = selectedCollection();
         if (parent.isNull())
             return;
         const QString id = storeItem(parent, QStringLiteral("New Collection"), GroupTag);
         if (id.isEmpty())
             return;
         TreeNode node = addNode(parent, id);
-        m_main.tvTreeView->setSelectedItem(node);
-        m_main.selectNode(node);
+        m_tree.setSelectedItem(node);
+        Q_EMIT nodeSelected(node);
         node.EnsureVisible();
-        m_main.tvTreeView->StartLabelEdit();
+        m_tree.StartLabelEdit();
     } catch (const std::exception &e) { // ControlError, DbError
         Prompts::msgBox(QString::fromUtf8(e.what()));
     }
@@ -133,7 +128,7 @@ void CollectionCommands::newCollectionFromTree()
 void CollectionCommands::newCollectionFromList()
 {
     try {
-        const TreeNode parent = selectedCollection(m_main);
+        const TreeNode parent = selectedCollection();
         if (parent.isNull())
             return;
         const QString id = storeItem(parent, QStringLiteral("New Collection"), GroupTag);
@@ -141,8 +136,7 @@ void CollectionCommands::newCollectionFromList()
             return;
         addNode(parent, id);
         const myDB::KeyParts parts = myDB::SplitKey(parent.Key());
-        editInList(parent, QString::number(parts.libIdx) + QStringLiteral("ID ") + id +
-                               QLatin1Char(' ') + parts.itemId);
+        editInList(parts.libIdx, myDB::ItemKey(parts.libIdx, id, parts.itemId));
     } catch (const std::exception &e) {
         Prompts::msgBox(QString::fromUtf8(e.what()));
     }
@@ -151,7 +145,7 @@ void CollectionCommands::newCollectionFromList()
 void CollectionCommands::newNote()
 {
     try {
-        const TreeNode parent = selectedCollection(m_main);
+        const TreeNode parent = selectedCollection();
         if (parent.isNull()) {
             Prompts::msgBox(QStringLiteral("You can only add note under one collection"));
             return;
@@ -160,8 +154,7 @@ void CollectionCommands::newNote()
         if (id.isEmpty())
             return;
         const myDB::KeyParts parts = myDB::SplitKey(parent.Key());
-        editInList(parent, QString::number(parts.libIdx) + QStringLiteral("ID ") + id +
-                               QLatin1Char(' ') + parts.itemId);
+        editInList(parts.libIdx, myDB::ItemKey(parts.libIdx, id, parts.itemId));
     } catch (const std::exception &e) {
         Prompts::msgBox(QString::fromUtf8(e.what()));
     }

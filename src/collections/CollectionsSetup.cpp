@@ -6,7 +6,10 @@ namespace zelvik {
 
 void frmMain::setupCollections()
 {
-    m_collectionCommands = new CollectionCommands(*this);
+    m_collectionCommands = new CollectionCommands(*m_register, *tvTreeView, *lvListView,
+                                                  {mnupop_tv, mnupop_lib, popmnu_lvns}, this);
+    connect(m_collectionCommands, &CollectionCommands::libraryChanged, this, &frmMain::RefreshList);
+    connect(m_collectionCommands, &CollectionCommands::nodeSelected, this, &frmMain::selectNode);
 }
 
 } // namespace zelvik

@@ -6,11 +6,10 @@
 #include "shell/controls/ListView.h"
 #include "shell/controls/TreeView.h"
 #include "shell/controls/Twips.h"
-#include "shell/frmMain.h"
 #include "shell/services/APIStuff.h"
 #include "shell/services/Prompts.h"
+#include "store/LibraryRegister.h"
 #include "store/engine/DbError.h"
-#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QAbstractItemView>
@@ -23,23 +22,31 @@ Q_LOGGING_CATEGORY(lcFileCommands, "zelvik.files.commands")
 
 namespace zelvik {
 
-FileCommands::FileCommands(frmMain &main) : QObject(&main), m_main(main)
+FileCommands::FileCommands(LibraryRegister &libraries, TreeView &tree, ListView &list,
+                           const Menus &menus, std::function<db::Recordset *()> rs, QObject *parent)
+    : QObject(parent), m_libraries(libraries), m_tree(tree), m_list(list), m_rs(std::move(rs))
 {
     setObjectName(QStringLiteral("FileCommands"));
-    Q_ASSERT(main.popmnu_lvns && main.popmnu_file && main.lvListView && main.tvTreeView);
+    Q_ASSERT(menus.listBackground && menus.item);
 
-    m_import = new QAction(QStringLiteral("Import Files"), main.popmnu_lvns);
+    m_import = new QAction(QStringLiteral("Import Files"), menus.listBackground);
     m_import->setObjectName(QStringLiteral("mnupop_files_import"));
-    main.popmnu_lvns->addAction(m_import);
+    menus.listBackground->addAction(m_import);
     connect(m_import, &QAction::triggered, this, &FileCommands::importFiles);
 
-    m_open = new QAction(QStringLiteral("Open"), main.popmnu_file);
+    m_open = new QAction(QStringLiteral("Open"), menus.item);
     m_open->setObjectName(QStringLiteral("popmnu_file_open"));
-    const QList<QAction *> existing = main.popmnu_file->actions();
-    main.popmnu_file->insertAction(existing.isEmpty() ? nullptr : existing.first(), m_open);
+    const QList<QAction *> existing = menus.item->actions();
+    menus.item->insertAction(existing.isEmpty() ? nullptr : existing.first(), m_open);
     connect(m_open, &QAction::triggered, this, &FileCommands::openSelected);
 
-    connect(main.lvListView, &ListView::DblClick, this, &FileCommands::openAtPointer);
+    connect(&list, &ListView::DblClick, this, &FileCommands::openAtPointer);
+}
+
+files::OpenContext FileCommands::openContext()
+{
+    return {m_libraries, m_tree, m_rs(),
+            [this](const TreeNode &node) { Q_EMIT nodeSelected(node); }};
 }
 
 void FileCommands::importFiles()
@@ -50,23 +57,21 @@ void FileCommands::importFiles()
     if (paths.isEmpty())
         return;
     try {
-        const TreeNode node = m_main.tvTreeView->SelectedItem();
+        const TreeNode node = m_tree.SelectedItem();
         const QString key = node.isNull() ? QString() : node.Key();
         if (key.isEmpty())
             return;
         const myDB::KeyParts parts = myDB::SplitKey(key);
-        m_main.setStatusText(QStringLiteral("Importing files ..."));
+        Q_EMIT statusTextChanged(QStringLiteral("Importing files ..."));
         {
-            frmImportFiles dialog(m_main);
+            frmImportFiles dialog(m_libraries, m_tree);
             dialog.LibIdx = parts.libIdx;
             dialog.ParentID = parts.itemId;
             dialog.Filenames = paths;
             Prompts::instance().showModal(dialog);
         }
-        m_main.setStatusText(QStringLiteral("Done"));
-        if (m_main.rs && m_main.rs->isOpen())
-            m_main.rs->requery();
-        m_main.FreshLV(m_main.tvTreeView->SelectedItem());
+        Q_EMIT statusTextChanged(QStringLiteral("Done"));
+        Q_EMIT libraryChanged(parts.libIdx);
     } catch (const std::exception &e) { // DbError, ControlError: the command ends silently
         qCInfo(lcFileCommands) << "Import Files ended:" << e.what();
     }
@@ -74,17 +79,16 @@ void FileCommands::importFiles()
 
 void FileCommands::openSelected()
 {
-    files::openItem(m_main, m_main.lvListView->SelectedItem(), files::OpenWay::OpenCommand);
+    files::openItem(openContext(), m_list.SelectedItem(), files::OpenWay::OpenCommand);
 }
 
 void FileCommands::openAtPointer()
 {
-    ListView *list = m_main.lvListView;
-    const QWidget *viewport = list->view()->viewport();
+    const QWidget *viewport = m_list.view()->viewport();
     const QPoint at = viewport->mapFromGlobal(QCursor::pos());
     const ListItem item =
-        list->HitTest(pixelsToTwipsX(at.x(), viewport), pixelsToTwipsY(at.y(), viewport));
-    files::openItem(m_main, item, files::OpenWay::DoubleClick);
+        m_list.HitTest(pixelsToTwipsX(at.x(), viewport), pixelsToTwipsY(at.y(), viewport));
+    files::openItem(openContext(), item, files::OpenWay::DoubleClick);
 }
 
 } // namespace zelvik

@@ -3,30 +3,55 @@
 //   "Import Files" (mnupop_files_import) to the list's background menu popmnu_lvns, and
 //   "Open" (popmnu_file_open) at the top of the item menu popmnu_file (the list's Enter key
 //   triggers it too: the item list finds it by objectName),
-// and opens the item under the pointer when the list is double-clicked. Parented to the window.
-// Threading: user-interface thread only.
+// and opens the item under the pointer when the list is double-clicked.
+//
+// It receives what it uses: the library register, the tree, the list, the two menus and the
+// list's result set through an accessor; the work of other components it requests through its
+// signals, which the window connects. Threading: user-interface thread only.
+
+#include "files/OpenItem.h"
+#include "shell/controls/TreeNode.h"
 
 #include <QObject>
+#include <QString>
+#include <functional>
 
 class QAction;
+class QMenu;
 
 namespace zelvik {
 
-class frmMain;
+namespace db {
+class Recordset;
+}
+
+class LibraryRegister;
+class ListView;
+class TreeView;
 
 class FileCommands : public QObject
 {
     Q_OBJECT
 public:
-    explicit FileCommands(frmMain &main);
+    // The menus the commands are added to: the list's background menu (popmnu_lvns) and the item
+    // menu (popmnu_file).
+    struct Menus
+    {
+        QMenu *listBackground = nullptr;
+        QMenu *item = nullptr;
+    };
+
+    // Everything given must outlive this object; `rs` gives the list's result set (or null).
+    FileCommands(LibraryRegister &libraries, TreeView &tree, ListView &list, const Menus &menus,
+                 std::function<db::Recordset *()> rs, QObject *parent);
 
     QAction *importAction() const { return m_import; }
     QAction *openAction() const { return m_open; }
 
     // "Import Files": asks for files ("file select", several allowed; cancel ends silently),
     // shows "Importing files ..." in the status bar, imports them into the tree's selected
-    // collection through frmImportFiles (shown modally), then shows "Done", re-runs rs and
-    // refills the list for the tree's selected node. Any failure ends the command silently.
+    // collection through frmImportFiles (shown modally), then shows "Done" and requests the
+    // refresh of the list (libraryChanged). Any failure ends the command silently.
     void importFiles();
     // "Open": opens the list's selected item; nothing while a label editor of the list has the
     // focus (its Enter commits the edit).
@@ -34,8 +59,22 @@ public:
     // Double-click: opens the item under the mouse pointer (nothing when there is none).
     void openAtPointer();
 
+Q_SIGNALS:
+    // The second panel of the status bar is to show `text` (frmMain::setStatusText).
+    void statusTextChanged(const QString &text);
+    // Library `libIdx` changed: re-run rs and refill the list for the tree's selected node
+    // (frmMain::RefreshList).
+    void libraryChanged(qint16 libIdx);
+    // `node` is to be listed as a click on it would list it (frmMain::selectNode), at once.
+    void nodeSelected(zelvik::TreeNode node);
+
 private:
-    frmMain &m_main;
+    files::OpenContext openContext();
+
+    LibraryRegister &m_libraries;
+    TreeView &m_tree;
+    ListView &m_list;
+    std::function<db::Recordset *()> m_rs;
     QAction *m_import = nullptr;
     QAction *m_open = nullptr;
 };

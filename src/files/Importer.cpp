@@ -142,7 +142,7 @@ struct FolderIdentity
 struct Importer::Private
 {
     Private(db::Connection &c, const QString &path, ImportObserver *o)
-        : connection(c), observer(o ? o : &silent), copies(path + QStringLiteral("_tmp"))
+        : connection(c), observer(o ? o : &silent), copies(myDB::TempDir(path))
     {
     }
 
@@ -315,7 +315,7 @@ void Importer::Private::importFile(const QString &parentId, const QByteArray &pa
         rs->update();
         const QString id = rs->value(QStringLiteral("ID")).toString().trimmed();
 
-        copies.place(ext.isEmpty() ? id : id + QLatin1Char('.') + ext);
+        copies.place(myDB::StoredCopyName(id, ext));
         statement();
         connection.execute(QStringLiteral("INSERT INTO FileRelation (ParentID,ChildID) ") +
                            QStringLiteral(" VALUES (") + parentId + QLatin1Char(',') + id +

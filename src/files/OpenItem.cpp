@@ -3,9 +3,9 @@
 #include "shell/controls/ControlError.h"
 #include "shell/controls/ListItem.h"
 #include "shell/controls/TreeView.h"
-#include "shell/frmMain.h"
 #include "shell/services/APIStuff.h"
 #include "shell/services/Prompts.h"
+#include "store/LibraryRegister.h"
 #include "store/engine/DbError.h"
 #include "store/engine/Recordset.h"
 #include "store/myDB.h"
@@ -17,7 +17,7 @@ Q_LOGGING_CATEGORY(lcOpen, "zelvik.files.open")
 
 namespace zelvik::files {
 
-void openItem(frmMain &main, const ListItem &item, OpenWay way)
+void openItem(const OpenContext &context, const ListItem &item, OpenWay way)
 {
     if (item.isNull())
         return;
@@ -30,20 +30,20 @@ void openItem(frmMain &main, const ListItem &item, OpenWay way)
         return; // the item went away meanwhile
     }
     if (tag == QLatin1String("FIL")) {
-        openStoredFile(main, key);
+        openStoredFile(context, key);
     } else if (tag == QLatin1String("NOT")) {
         // Notes open in the note editor; until the program has one, opening a note does nothing.
     } else if (way == OpenWay::OpenCommand || tag == QLatin1String("GRO") ||
                tag == QLatin1String("SER") || tag == QLatin1String("REC")) {
-        enterNode(main, key);
+        enterNode(context, key);
     }
 }
 
-void openStoredFile(frmMain &main, const QString &itemKey)
+void openStoredFile(const OpenContext &context, const QString &itemKey)
 {
     try {
         const myDB::KeyParts parts = myDB::SplitKey(itemKey);
-        db::Recordset *rs = main.rs.get();
+        db::Recordset *rs = context.rs;
         if (!rs || !rs->isOpen() || rs->recordCount() == 0) {
             Prompts::msgBox(QStringLiteral("ERR"));
             return;
@@ -55,13 +55,13 @@ void openStoredFile(frmMain &main, const QString &itemKey)
             Prompts::msgBox(QStringLiteral("ERR"));
             return;
         }
-        QString path = main.Path(parts.libIdx) + QStringLiteral("_tmp/") +
-                       rs->value(QStringLiteral("ID")).toString().trimmed();
-        const QString ext = rs->value(QStringLiteral("ext")).toString().trimmed(); // null: ""
-        if (ext == QLatin1String("note"))
+        const QString ext = rs->value(QStringLiteral("ext")).toString(); // null: ""
+        if (ext.trimmed() == QLatin1String("note"))
             return;
-        if (!ext.isEmpty())
-            path += QLatin1Char('.') + ext;
+        // The column's value as stored: the import named the copy from the same value.
+        const QString path =
+            myDB::StoredCopyPath(context.libraries.Path(parts.libIdx),
+                                 rs->value(QStringLiteral("ID")).toString().trimmed(), ext);
         if (!QFileInfo::exists(path))
             Prompts::msgBox(QStringLiteral("Lost file with name '") + path + QLatin1Char('\''),
                             MsgButtons::OK, QStringLiteral("Warning"), MsgIcon::Critical);
@@ -71,18 +71,18 @@ void openStoredFile(frmMain &main, const QString &itemKey)
     }
 }
 
-void enterNode(frmMain &main, const QString &itemKey)
+void enterNode(const OpenContext &context, const QString &itemKey)
 {
-    const QStringList words = itemKey.split(QLatin1Char(' '));
-    if (words.size() < 2)
+    const QString nodeKey = myDB::NodeKeyOf(itemKey);
+    if (nodeKey.isEmpty())
         return;
-    const QString nodeKey = words.at(0) + QLatin1Char(' ') + words.at(1);
-    TreeNode node = main.tvTreeView->find(nodeKey);
+    TreeNode node = context.tree.find(nodeKey);
     if (node.isNull())
         return;
     try {
-        main.tvTreeView->setSelectedItem(node);
-        main.selectNode(node);
+        context.tree.setSelectedItem(node);
+        if (context.selectNode)
+            context.selectNode(node);
         node.EnsureVisible();
     } catch (const ControlError &e) {
         qCWarning(lcOpen) << "cannot enter" << nodeKey << e.what();

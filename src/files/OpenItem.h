@@ -4,35 +4,52 @@
 // (its tree node selected and listed as a click would). Notes are opened by the note editor,
 // which this program does not have yet: opening a note does nothing for now.
 //
-// All functions work on the window's state (rs, the tree, the library register) and report to
-// the user through Prompts; none throws. Threading: user-interface thread only.
+// The functions work on what an OpenContext gives them and report to the user through Prompts;
+// none throws. Threading: user-interface thread only.
 
 #include <QString>
+#include <functional>
 
 namespace zelvik {
 
-class frmMain;
+class LibraryRegister;
 class ListItem;
+class TreeNode;
+class TreeView;
+
+namespace db {
+class Recordset;
+}
 
 namespace files {
+
+// What opening uses of the main window; everything must outlive the call.
+struct OpenContext
+{
+    const LibraryRegister &libraries; // the database path of the item's library
+    TreeView &tree;                   // the node an entered item selects
+    db::Recordset *rs;                // the list's result set, in which the item's row is found
+    // Lists a node as a click on it would (the window's node selection).
+    std::function<void(const TreeNode &)> selectNode;
+};
 
 // How an item is being opened. DoubleClick: "FIL" opens the file, "GRO", "SER" and "REC" enter
 // the node, other tags do nothing. OpenCommand ("Open" of the item menu, Enter): "FIL" opens the
 // file, every tag but "FIL" and "NOT" enters the node.
 enum class OpenWay { DoubleClick, OpenCommand };
 
-// Opens `item` (a list item of main.lvListView; nothing for a null item) as `way` says.
-void openItem(frmMain &main, const ListItem &item, OpenWay way);
+// Opens `item` (a list item of the main window's list; nothing for a null item) as `way` says.
+void openItem(const OpenContext &context, const ListItem &item, OpenWay way);
 
 // Opens the stored copy of the file item named by `itemKey`: "ERR" (OK, no icon) when rs holds
 // no rows, or when the item is not among them; nothing for ext "note"; the warning
 // "Lost file with name '" + path + "'" (title "Warning", error icon) when the copy is missing,
 // after which the path is still handed to the desktop (APIStuff::openPath).
-void openStoredFile(frmMain &main, const QString &itemKey);
+void openStoredFile(const OpenContext &context, const QString &itemKey);
 
 // Enters the node whose key is the first two words of `itemKey`: selects it in the tree, lists
-// it (frmMain::selectNode) and scrolls it into view. Nothing when the tree has no such node.
-void enterNode(frmMain &main, const QString &itemKey);
+// it (OpenContext::selectNode) and scrolls it into view. Nothing when the tree has no such node.
+void enterNode(const OpenContext &context, const QString &itemKey);
 
 } // namespace files
 } // namespace zelvik

@@ -2,8 +2,8 @@
 
 #include "shell/controls/ControlError.h"
 #include "shell/controls/TreeView.h"
-#include "shell/frmMain.h"
 #include "shell/services/Prompts.h"
+#include "store/LibraryRegister.h"
 #include "store/engine/DbError.h"
 #include "store/myDB.h"
 
@@ -35,10 +35,10 @@ QString importedText(qint64 count)
 
 } // namespace
 
-frmImportFiles::frmImportFiles(frmMain &main, QWidget *parent)
+frmImportFiles::frmImportFiles(LibraryRegister &libraries, TreeView &tree, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_main(main)
+      m_libraries(libraries), m_tree(tree)
 {
     setObjectName(QStringLiteral("frmImportFiles"));
     setWindowTitle(QStringLiteral("Message"));
@@ -131,7 +131,7 @@ void frmImportFiles::ImportFiles(qint16 libIdx, const QString &parentId, const Q
 
     std::optional<files::ImportFailure> failure;
     try {
-        files::Importer importer(m_main.Connection(libIdx), m_main.Path(libIdx), this);
+        files::Importer importer(m_libraries.Connection(libIdx), m_libraries.Path(libIdx), this);
         importer.setFaultInjector(m_faults);
         failure = importer.importFiles(parentId, paths).failure;
         ImportCnt = m_countBefore + importer.importCount();
@@ -179,10 +179,10 @@ void frmImportFiles::fileImported(qint64 importCnt)
 void frmImportFiles::collectionAdded(const QString &parentId, const QString &id,
                                      const QString &name)
 {
-    const QString lib = QString::number(m_runLibIdx) + QStringLiteral("ID ");
     try {
-        TreeNode node = m_main.tvTreeView->Add(lib + parentId, TreeRelation::Child, lib + id, name,
-                                               myDB::IconKey(QStringLiteral("GRO")));
+        TreeNode node =
+            m_tree.Add(myDB::NodeKey(m_runLibIdx, parentId), TreeRelation::Child,
+                       myDB::NodeKey(m_runLibIdx, id), name, myDB::IconKey(QStringLiteral("GRO")));
         node.setTag(QStringLiteral("GRO"));
     } catch (const ControlError &e) {
         // The collection is stored; the tree shows it after its branch is next rebuilt.

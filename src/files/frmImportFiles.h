@@ -31,15 +31,16 @@ class QTimer;
 
 namespace zelvik {
 
-class frmMain;
+class LibraryRegister;
+class TreeView;
 
 class frmImportFiles : public QDialog, private files::ImportObserver
 {
     Q_OBJECT
 public:
-    // `main` gives the library's connection and path (frmMain::Connection, frmMain::Path) and the
-    // tree; it must outlive the dialog.
-    explicit frmImportFiles(frmMain &main, QWidget *parent = nullptr);
+    // `libraries` gives the library's connection and path, `tree` receives the nodes of new
+    // collections; both must outlive the dialog.
+    frmImportFiles(LibraryRegister &libraries, TreeView &tree, QWidget *parent = nullptr);
     ~frmImportFiles() override;
 
     // Set by the caller before showing the dialog.
@@ -80,7 +81,8 @@ private:
     void collectionAdded(const QString &parentId, const QString &id, const QString &name) override;
     void pathMissing(const QString &path) override;
 
-    frmMain &m_main;
+    LibraryRegister &m_libraries;
+    TreeView &m_tree;
     qint16 m_runLibIdx = 0;
     qint64 m_countBefore = 0;
     bool m_timerStarted = false;

@@ -10,7 +10,9 @@
 //   setupFiles()        src/files/FilesSetup.cpp          (import, open)
 //   setupCollections()  src/collections/CollectionsSetup.cpp (new collections and notes)
 // Each setup function adds its actions to the menus below and connects its component to the
-// widgets; it is defined in its subsystem's file.
+// widgets; it is defined in its subsystem's file. A component is given only what it uses (the
+// register, the tree, the list, its menus, `rs` through an accessor) and requests work elsewhere
+// through its signals, which the setup function connects here (RefreshList, selectNode, ...).
 //
 // Threading: user-interface thread only.
 
@@ -136,6 +138,11 @@ public:
     // Node selection: lists the node's items as a click on it would (and records the visit).
     void selectNode(TreeNode node);
     void FreshLV(TreeNode node);
+    // The one refresh after a command changed what the list shows: re-runs `rs` (when it is open)
+    // and refills the list for the tree's selected node (FreshLV). The components request it with
+    // their signal libraryChanged(libIdx). When `rs` cannot be re-run the list is left as it was
+    // (the failure is logged) and false is returned; it never throws.
+    bool RefreshList();
     void SetColumns();
     void ShowTxt(ListItem item);
     // Stores a note edited in the summary pane now (at unload and when its library closes).

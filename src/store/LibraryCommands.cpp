@@ -106,7 +106,7 @@ bool LibraryCommands::AddLibrary(const QString &path, const QString &rootName)
     }
     // 3. The temporary directory beside the database. Something else in its place (a file, a
     // link to nothing) would fail every import and every stored copy: refused.
-    const QString tmpDir = path + QStringLiteral("_tmp");
+    const QString tmpDir = myDB::TempDir(path);
     const QFileInfo tmp(tmpDir);
     if ((tmp.exists() || tmp.isSymLink()) && !tmp.isDir()) {
         qCInfo(lcLibrary) << "temporary directory is not a folder" << tmpDir;
@@ -228,7 +228,7 @@ void LibraryCommands::closeLibrary()
     // A name being typed in the tree or the list is dropped before the question, whose window
     // would otherwise take the focus and commit it, or the library closes under it.
     m_main.cancelLabelEdits();
-    const TreeNode root = tree.find(QString::number(libIdx) + QStringLiteral("ID 0"));
+    const TreeNode root = tree.find(myDB::NodeKey(libIdx, myDB::RootId));
     const QString name = root.isNull() ? QString() : root.Text();
     const QString path = libraries.Path(libIdx);
 
@@ -246,7 +246,7 @@ void LibraryCommands::closeLibrary()
     m_main.clearSummary();
 
     if (Prompts::msgBox(QStringLiteral("Do you want to remove all files from you Hard Disk too? ") +
-                            u'\n' + path + u'\n' + path + QStringLiteral("_tmp"),
+                            u'\n' + path + u'\n' + myDB::TempDir(path),
                         MsgButtons::YesNo, QStringLiteral("Remove Library : ") + name,
                         MsgIcon::None, 2) != MsgResult::Yes)
         return;
@@ -266,7 +266,7 @@ void LibraryCommands::openTemporaryDirectory()
     try {
         const QString path = m_main.Path(myDB::SplitKey(selected.Key()).libIdx);
         if (!path.isEmpty())
-            APIStuff::instance().openPath(path + QStringLiteral("_tmp/"));
+            APIStuff::instance().openPath(myDB::TempDir(path) + u'/');
     } catch (const db::DbError &) {
         // A node without a library index opens nothing.
     }
@@ -282,7 +282,7 @@ QStringList LibraryCommands::removeLibraryFiles(const QString &path)
         else if (!QFile::remove(path))
             failures << path;
     }
-    const QString tmpDir = path + QStringLiteral("_tmp");
+    const QString tmpDir = myDB::TempDir(path);
     const QFileInfo folder(tmpDir);
     if (folder.isSymLink()) {
         if (!QFile::remove(tmpDir))

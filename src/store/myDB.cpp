@@ -1,6 +1,5 @@
 #include "store/myDB.h"
 #include "shell/services/Prompts.h"
-#include "shell/services/Val.h"
 #include "store/engine/Connection.h"
 #include "store/engine/DbError.h"
 #include "store/engine/Recordset.h"
@@ -91,24 +90,6 @@ void RenameItem(db::Connection &connection, const QString &id, const QString &ne
     } catch (const db::DbError &) {
         Prompts::msgBox(QStringLiteral("Bad name:") + doubled, MsgButtons::OK);
     }
-}
-
-KeyParts SplitKey(const QString &key)
-{
-    const QStringList words = key.split(u' ');
-    if (words.size() < 2)
-        throw myDBError(QStringLiteral("SplitKey: the key '%1' has fewer than two words.").arg(key),
-                        SQLITE_MISUSE);
-    const qint64 index = ValInt(words[0]);
-    if (index < -32768 || index > 32767)
-        throw myDBError(QStringLiteral("SplitKey: overflow in the library index of '%1'.").arg(key),
-                        SQLITE_RANGE);
-    KeyParts parts;
-    parts.libIdx = qint16(index);
-    parts.itemId = words[1];
-    if (words.size() > 2)
-        parts.parentId = words[2];
-    return parts;
 }
 
 void CleanName(QString &name)

@@ -1,11 +1,14 @@
 #pragma once
 // The record helpers of the library store: NewItem, RenameItem, SplitKey, CleanName, IconKey.
+// SplitKey and the other builders and splitters of keys and stored-copy paths are in Naming.h.
 //
 // These take the library's Connection directly. The library register (LibraryRegister.h) adds
 // overloads taking a library index, which look the connection up and call these.
 //
 // IDs are 64-bit integers passed as decimal text; there is no 32767 limit.
 // Threading: user-interface thread only.
+
+#include "store/Naming.h"
 
 #include <QString>
 
@@ -29,19 +32,6 @@ QString NewItem(db::Connection &connection, const QString &parentId, const QStri
 // failure (a database error, an ID that is not a number) shows "Bad name:" + the doubled name in
 // a message box with an OK button (Prompts) and changes nothing; it never throws.
 void RenameItem(db::Connection &connection, const QString &id, const QString &newName);
-
-struct KeyParts
-{
-    qint16 libIdx = 0;
-    QString itemId;
-    QString parentId; // empty when the key has fewer than three words
-};
-
-// Takes a node key (libIdx + "ID " + item ID) or an item key (node key + " " + parent ID) apart:
-// the words are split at each blank; the library index is the leading number of the first word
-// (Val); the item ID the second word; the parent ID the third or empty. Throws DbError (source
-// "myDB") for a key of fewer than two words, and for a library index outside 16 bits.
-KeyParts SplitKey(const QString &key);
 
 // Removes \ / : * ? < > | and then line feeds, carriage returns and double quotes, and keeps the
 // first 50 characters (one fewer when the 50th would split a surrogate pair).

@@ -341,7 +341,7 @@ private Q_SLOTS:
     void emptyPathListLeavesOkEnabled()
     {
         MainWindowFixture w;
-        frmImportFiles dialog(w.main());
+        frmImportFiles dialog(w.main().libraries(), *w.main().tvTreeView);
         dialog.ImportFiles(0, QStringLiteral("0"), {});
         QVERIFY(dialog.cmdOK->isEnabled());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Message"));

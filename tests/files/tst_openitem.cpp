@@ -1,5 +1,6 @@
 // Opening items of the list: stored copies through the desktop (never the source), the warning
 // for a lost copy, notes, and collections entered as a click would.
+#include "LibraryCheck.h"
 #include "LibraryQueries.h"
 #include "MainWindowFixture.h"
 #include "SourceTree.h"
@@ -17,8 +18,11 @@
 #include <QAction>
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
+#include <QTextEdit>
 
 using namespace zelvik;
+using test::libraryProblems;
 using test::MainWindowFixture;
 using test::SourceTree;
 
@@ -140,6 +144,65 @@ private Q_SLOTS:
         }
     }
 
+    // Extensions with blanks at their ends, and file names whose ID + "." + extension would be
+    // too long for a file name: the copy is stored under the name that opening and the summary's
+    // "Location" look for, the `ext` column keeps the extension as given, and the import goes on.
+    void oddExtensionsAreFound_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("nameExt"); // of the stored copy, for three-digit IDs
+        const QString ascii(253, u'x');
+        const QString twoBytes = QString(126, u'é') + u'x';
+        const QString emoji = QString::fromUtf8("😀");
+        QTest::newRow("trailing blank") << "t.pdf "
+                                        << "pdf "
+                                        << "pdf";
+        QTest::newRow("leading blank") << "u. pdf"
+                                       << " pdf"
+                                       << "pdf";
+        QTest::newRow("blanks only") << "v.  "
+                                     << "  "
+                                     << "";
+        QTest::newRow("255 bytes, ASCII") << "a." + ascii << ascii << QString(251, u'x');
+        QTest::newRow("255 bytes, two-byte characters")
+            << "b." + twoBytes << twoBytes << QString(125, u'é');
+        QTest::newRow("254 bytes, four-byte characters")
+            << "c." + emoji.repeated(63) << emoji.repeated(63) << emoji.repeated(62);
+    }
+    void oddExtensionsAreFound()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, ext);
+        QFETCH(QString, nameExt);
+        Library l;
+        files::Importer importer(l.main.Connection(l.lib), l.main.Path(l.lib));
+        const auto result = importer.importFiles(
+            QStringLiteral("0"), {l.src.file(fileName, "odd"), l.src.file("after.txt", "after")});
+        QVERIFY(!result.failure);
+        l.select(QStringLiteral("0"));
+
+        const QString id = l.idOf(fileName.left(fileName.lastIndexOf(u'.')));
+        QCOMPARE(id.size(), 3);
+        db::Recordset row;
+        row.open(QStringLiteral("select ext from file where ID = ") + id, l.main.Connection(l.lib));
+        QCOMPARE(row.value(0).toString(), ext);
+        const QString copy = l.copyOf(id, nameExt);
+        QVERIFY(QFile::encodeName(QFileInfo(copy).fileName()).size() <= 255);
+        QFile stored(copy);
+        QVERIFY2(stored.open(QIODevice::ReadOnly), qPrintable(copy));
+        QCOMPARE(stored.readAll(), QByteArray("odd"));
+        QVERIFY(QFile::exists(l.copyOf(l.idOf(QStringLiteral("after")), QStringLiteral("txt"))));
+        QCOMPARE(libraryProblems(l.main.Connection(l.lib), l.main.Path(l.lib)), QStringList());
+
+        l.main.ShowField = {QStringLiteral("Location"), QString()};
+        l.main.ShowTxt(l.item(id));
+        QCOMPARE(l.main.RTB->toPlainText().trimmed(), QStringLiteral("Location: ") + copy);
+        l.open(l.item(id));
+        QCOMPARE(l.w.desktop().openedPaths(), QStringList{copy});
+        QVERIFY(l.w.prompts().records().isEmpty());
+    }
+
     void waysOfOpening_data()
     {
         QTest::addColumn<QString>("way");
@@ -226,7 +289,7 @@ private Q_SLOTS:
         const QString key = l.item(l.pdf).Key();
         l.main.closeRs();
         l.w.prompts().queueMessage(MsgResult::OK);
-        files::openStoredFile(l.main, key);
+        files::openStoredFile({l.main.libraries(), *l.main.tvTreeView, l.main.rs.get(), {}}, key);
         QCOMPARE(l.w.prompts().messageTexts(), QStringList{QStringLiteral("ERR")});
         QVERIFY(l.w.desktop().openedPaths().isEmpty());
     }

@@ -1,4 +1,5 @@
-// The record helpers: NewItem, RenameItem, SplitKey, CleanName, IconKey.
+// The record helpers: NewItem, RenameItem, CleanName, IconKey, and the naming of keys and stored
+// copies (NodeKey, ItemKey, SplitKey, NodeKeyOf, TempDir, StoredCopyName, StoredCopyPath).
 
 #include "LibraryCheck.h"
 #include "ScriptedPrompts.h"
@@ -200,10 +201,103 @@ private Q_SLOTS:
         QCOMPARE(parts.parentId, parentId);
     }
 
+    // Keys built for library indexes of one and two digits and IDs of one and several digits
+    // read back through SplitKey and NodeKeyOf as they were built.
+    void keys_data()
+    {
+        QTest::addColumn<int>("libIdx");
+        QTest::addColumn<QString>("itemId");
+        QTest::addColumn<QString>("parentId");
+        QTest::addColumn<QString>("nodeKey");
+        QTest::addColumn<QString>("itemKey");
+        QTest::newRow("root of 0") << 0 << "0"
+                                   << "" // the root's own link has no parent
+                                   << "0ID 0"
+                                   << "0ID 0 ";
+        QTest::newRow("one digit in 0") << 0 << "5"
+                                        << "0"
+                                        << "0ID 5"
+                                        << "0ID 5 0";
+        QTest::newRow("several digits in 0") << 0 << "57"
+                                             << "12"
+                                             << "0ID 57"
+                                             << "0ID 57 12";
+        QTest::newRow("root of 12") << 12 << "0"
+                                    << ""
+                                    << "12ID 0"
+                                    << "12ID 0 ";
+        QTest::newRow("one digit in 12") << 12 << "3"
+                                         << "0"
+                                         << "12ID 3"
+                                         << "12ID 3 0";
+        QTest::newRow("several digits in 12") << 12 << "345"
+                                              << "67"
+                                              << "12ID 345"
+                                              << "12ID 345 67";
+        QTest::newRow("64-bit IDs in 12") << 12 << "5000000001"
+                                          << "4294967296"
+                                          << "12ID 5000000001"
+                                          << "12ID 5000000001 4294967296";
+        QTest::newRow("largest index") << 32767 << "100"
+                                       << "2"
+                                       << "32767ID 100"
+                                       << "32767ID 100 2";
+    }
+    void keys()
+    {
+        QFETCH(int, libIdx);
+        QFETCH(QString, itemId);
+        QFETCH(QString, parentId);
+        QFETCH(QString, nodeKey);
+        QFETCH(QString, itemKey);
+        const qint16 index = qint16(libIdx);
+        QCOMPARE(myDB::NodeKey(index, itemId), nodeKey);
+        QCOMPARE(myDB::NodeKey(index, itemId.toLongLong()), nodeKey);
+        QCOMPARE(myDB::ItemKey(index, itemId, parentId), itemKey);
+
+        const myDB::KeyParts node = myDB::SplitKey(nodeKey);
+        QCOMPARE(int(node.libIdx), libIdx);
+        QCOMPARE(node.itemId, itemId);
+        QCOMPARE(node.parentId, QString());
+        const myDB::KeyParts item = myDB::SplitKey(itemKey);
+        QCOMPARE(int(item.libIdx), libIdx);
+        QCOMPARE(item.itemId, itemId);
+        QCOMPARE(item.parentId, parentId);
+
+        QCOMPARE(myDB::NodeKeyOf(itemKey), nodeKey);
+        QCOMPARE(myDB::NodeKeyOf(nodeKey), nodeKey);
+    }
+
+    // The node key inside malformed keys: the first two words as SplitKey splits them, or none.
+    void nodeKeyOfMalformed_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("nodeKey");
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("one word") << "12ID"
+                                  << "";
+        QTest::newRow("no index") << "ID 5 3"
+                                  << "ID 5";
+        QTest::newRow("two blanks") << "0ID  5"
+                                    << "0ID ";
+        QTest::newRow("trailing blank") << "0ID 5 "
+                                        << "0ID 5";
+        QTest::newRow("more words") << "3ID 5 6 7"
+                                    << "3ID 5";
+    }
+    void nodeKeyOfMalformed()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, nodeKey);
+        QCOMPARE(myDB::NodeKeyOf(key), nodeKey);
+    }
+
     void splitKeyFails_data()
     {
         QTest::addColumn<QString>("key");
         QTest::newRow("one word") << "0ID";
+        QTest::newRow("one word of 12") << "12ID";
         QTest::newRow("empty") << "";
         QTest::newRow("index overflow") << "40000ID 1";
     }
@@ -216,6 +310,70 @@ private Q_SLOTS:
         } catch (const db::DbError &e) {
             QCOMPARE(e.source(), QStringLiteral("myDB"));
         }
+    }
+
+    void storedCopyPath_data()
+    {
+        QTest::addColumn<QString>("databasePath");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("extension") << "/lib/papers.mdb"
+                                   << "57"
+                                   << "pdf"
+                                   << "57.pdf";
+        QTest::newRow("no extension") << "/lib/papers.mdb"
+                                      << "58"
+                                      << ""
+                                      << "58";
+        QTest::newRow("one-digit ID") << "/lib/a b.mdb"
+                                      << "7"
+                                      << "txt"
+                                      << "7.txt";
+        QTest::newRow("64-bit ID") << "rel/x.mdb"
+                                   << "5000000001"
+                                   << "tar"
+                                   << "5000000001.tar";
+        // The extension as the `ext` column holds it: blanks at its ends are no part of the name.
+        QTest::newRow("trailing blank") << "/lib/papers.mdb"
+                                        << "57"
+                                        << "pdf "
+                                        << "57.pdf";
+        QTest::newRow("leading blank") << "/lib/papers.mdb"
+                                       << "57"
+                                       << " pdf"
+                                       << "57.pdf";
+        QTest::newRow("blanks only") << "/lib/papers.mdb"
+                                     << "57"
+                                     << "  "
+                                     << "57";
+        QTest::newRow("other white space kept") << "/lib/papers.mdb"
+                                                << "57"
+                                                << "pdf\t"
+                                                << "57.pdf\t";
+        // At most 255 bytes (UTF-8), the extension cut after its last whole character that fits.
+        const QString emoji = QString::fromUtf8("😀");
+        QTest::newRow("255 bytes exactly")
+            << "/l.mdb"
+            << "1" << QString(253, u'x') << "1." + QString(253, u'x');
+        QTest::newRow("ASCII cut") << "/l.mdb"
+                                   << "100" << QString(253, u'x') << "100." + QString(251, u'x');
+        QTest::newRow("two-byte characters cut")
+            << "/l.mdb"
+            << "100" << QString(126, u'é') + u'x' << "100." + QString(125, u'é');
+        QTest::newRow("surrogate pairs cut whole")
+            << "/l.mdb"
+            << "100" << emoji.repeated(63) << "100." + emoji.repeated(62);
+    }
+    void storedCopyPath()
+    {
+        QFETCH(QString, databasePath);
+        QFETCH(QString, id);
+        QFETCH(QString, ext);
+        QFETCH(QString, name);
+        QCOMPARE(myDB::TempDir(databasePath), databasePath + "_tmp");
+        QCOMPARE(myDB::StoredCopyName(id, ext), name);
+        QCOMPARE(myDB::StoredCopyPath(databasePath, id, ext), databasePath + "_tmp/" + name);
     }
 
     void cleanName_data()

@@ -1,5 +1,6 @@
 #include "LibraryCheck.h"
 
+#include "store/Naming.h"
 #include "store/engine/Connection.h"
 
 #include <QDir>
@@ -45,8 +46,7 @@ QSet<QString> namedCopies(db::Connection &connection, QStringList *problems,
             *problems << row.join(u' ');
             continue;
         }
-        const QString ext = row[1] == u"NULL" ? QString() : row[1].trimmed();
-        const QString name = ext.isEmpty() ? row[0] : row[0] + u'.' + ext;
+        const QString name = myDB::StoredCopyName(row[0], row[1] == u"NULL" ? QString() : row[1]);
         names.insert(name);
         const QFileInfo copy(dir + name);
         if (!copy.exists())

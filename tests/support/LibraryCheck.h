@@ -3,7 +3,7 @@
 // problem found, so that QCOMPARE(libraryProblems(...), QStringList()) shows what is wrong.
 //   - an item whose linknum differs from the number of its FileRelation rows;
 //   - a link whose child, or whose (non-null) parent, has no row in `file`;
-//   - a "FIL" item without its stored copy (databasePath + "_tmp/" + ID [+ "." + ext]), or whose
+//   - a "FIL" item without its stored copy (myDB::StoredCopyPath), or whose
 //     copy's size differs from its FileSize;
 //   - unless `allowOrphans` (what a crash may leave): a ".part" file (an unfinished copy) in the
 //     temporary directory, or any other file there that no "FIL" item names.
