@@ -31,16 +31,6 @@ void reportBuildError(const QString &key, const QString &description)
     Prompts::msgBox(QStringLiteral("AddRootNode error: when add node ") + key + u' ' + description);
 }
 
-// The columns of one row of the branch query.
-struct Columns
-{
-    int id, name, type, comments, parentId, delFlag;
-    bool valid() const
-    {
-        return id >= 0 && name >= 0 && type >= 0 && comments >= 0 && parentId >= 0 && delFlag >= 0;
-    }
-};
-
 QString idText(const QVariant &value)
 {
     return value.toString().trimmed();
@@ -68,18 +58,43 @@ void LibraryTree::setUp()
     tree.setIndentation(50);
 }
 
+// The columns of one row of the branch query.
+struct LibraryTree::Columns
+{
+    int id, name, type, comments, parentId, delFlag;
+    bool valid() const
+    {
+        return id >= 0 && name >= 0 && type >= 0 && comments >= 0 && parentId >= 0 && delFlag >= 0;
+    }
+};
+
 bool LibraryTree::AddRootNode(qint16 libIdx, std::optional<db::DbError> *failure)
+{
+    db::Recordset rows;
+    Columns col{};
+    if (!openBranchRows(libIdx, rows, col, failure))
+        return false;
+    {
+        // Both passes in one batch of tree updates.
+        TreeView::UpdateGuard batch(*m_main.tvTreeView);
+        addTopLevelNodes(libIdx, rows, col);
+        placeBelowParents(libIdx, rows, col);
+    }
+    closeBranch(libIdx, rows);
+    selectSavedNode(libIdx);
+    return true;
+}
+
+bool LibraryTree::openBranchRows(qint16 libIdx, db::Recordset &rows, Columns &col,
+                                 std::optional<db::DbError> *failure)
 {
     db::Connection *connection = m_main.libraries().connectionOrNull(libIdx);
     if (!connection)
         return false;
-    TreeView &tree = *m_main.tvTreeView;
 
     // 1.-2. One result set, read once into memory (static cursor) and walked twice. A library
     // whose query fails or yields nothing gets no branch and no message here; the caller decides
     // (AddLibrary refuses such a library).
-    db::Recordset rows;
-    Columns col{};
     try {
         rows.open(kBranchSql, *connection, db::CursorType::Static, db::LockType::ReadOnly);
         if (!rows.isOpen() || rows.isEOF())
@@ -98,83 +113,97 @@ bool LibraryTree::AddRootNode(qint16 libIdx, std::optional<db::DbError> *failure
             *failure = error;
         return false;
     }
+    return true;
+}
 
-    {
-        TreeView::UpdateGuard batch(tree);
-        // 3. Every row becomes a top-level node.
-        try {
-            for (rows.moveFirst(); !rows.isEOF(); rows.moveNext()) {
-                QString key;
-                try {
-                    const QString id = idText(rows.value(col.id));
-                    const QString type = rows.value(col.type).toString().trimmed();
-                    const QString tag =
-                        type == u"SER" ? type + u';' + rows.value(col.comments).toString().trimmed()
-                                       : type;
-                    const QString image = id == u"0" ? QStringLiteral("lib") : myDB::IconKey(type);
-                    const QString text = rows.value(col.name).toString().trimmed();
-                    TreeNode node =
-                        tree.Add({}, TreeRelation::Last, myDB::NodeKey(libIdx, id), text, image);
-                    key = node.Key();
-                    node.setTag(tag);
-                } catch (const ControlError &error) {
-                    // A key already in the tree (two links of one collection) cannot be given.
-                    reportBuildError(key, error.description());
-                } catch (const db::DbError &error) {
-                    reportBuildError(key, error.description());
-                }
+void LibraryTree::addTopLevelNodes(qint16 libIdx, db::Recordset &rows, const Columns &col)
+{
+    TreeView &tree = *m_main.tvTreeView;
+    // 3. Every row becomes a top-level node.
+    try {
+        for (rows.moveFirst(); !rows.isEOF(); rows.moveNext()) {
+            QString key;
+            try {
+                const QString id = idText(rows.value(col.id));
+                const QString type = rows.value(col.type).toString().trimmed();
+                const QString tag =
+                    type == u"SER" ? type + u';' + rows.value(col.comments).toString().trimmed()
+                                   : type;
+                const QString image = id == u"0" ? QStringLiteral("lib") : myDB::IconKey(type);
+                const QString text = rows.value(col.name).toString().trimmed();
+                TreeNode node =
+                    tree.Add({}, TreeRelation::Last, myDB::NodeKey(libIdx, id), text, image);
+                key = node.Key();
+                node.setTag(tag);
+            } catch (const ControlError &error) {
+                // A key already in the tree (two links of one collection) cannot be given.
+                reportBuildError(key, error.description());
+            } catch (const db::DbError &error) {
+                reportBuildError(key, error.description());
             }
-        } catch (const db::DbError &error) {
-            reportBuildError({}, error.description());
         }
-
-        // 4. Every node below its parent. Failures are reported until the first node has been
-        // placed below its ParentID; from then on a node that cannot be placed is repaired.
-        bool repairing = false;
-        try {
-            for (rows.moveFirst(); !rows.isEOF(); rows.moveNext()) {
-                QString key;
-                QString parentId;
-                bool parentNull = true;
-                bool deleted = false;
-                try {
-                    key = myDB::NodeKey(libIdx, idText(rows.value(col.id)));
-                    deleted = rows.value(col.delFlag).toBool();
-                    const QVariant parent = rows.value(col.parentId);
-                    parentNull = parent.isNull();
-                    parentId = idText(parent);
-                    TreeNode node = tree.Nodes(key);
-                    if (deleted) {
-                        TreeNode bin = tree.Nodes(myDB::NodeKey(libIdx, myDB::RecycleBinId));
-                        node.setParent(bin);
-                        bin.setExpanded(false);
-                    } else if (!parentNull) {
-                        TreeNode parentNode = tree.Nodes(myDB::NodeKey(libIdx, parentId));
-                        node.setParent(parentNode);
-                        parentNode.setExpanded(false);
-                        repairing = true;
-                    }
-                } catch (const ControlError &error) {
-                    if (!repairing)
-                        reportBuildError(key, error.description());
-                    else
-                        repairLink(libIdx, key, parentNull ? QString() : parentId);
-                } catch (const db::DbError &error) {
-                    if (!repairing)
-                        reportBuildError(key, error.description());
-                }
-            }
-        } catch (const db::DbError &error) {
-            reportBuildError({}, error.description());
-        }
+    } catch (const db::DbError &error) {
+        reportBuildError({}, error.description());
     }
+}
 
+void LibraryTree::placeBelowParents(qint16 libIdx, db::Recordset &rows, const Columns &col)
+{
+    TreeView &tree = *m_main.tvTreeView;
+    // 4. Every node below its parent. Failures are reported until the first node has been
+    // placed below its ParentID; from then on a node that cannot be placed is repaired.
+    bool repairing = false;
+    try {
+        for (rows.moveFirst(); !rows.isEOF(); rows.moveNext()) {
+            QString key;
+            QString parentId;
+            bool parentNull = true;
+            bool deleted = false;
+            try {
+                key = myDB::NodeKey(libIdx, idText(rows.value(col.id)));
+                deleted = rows.value(col.delFlag).toBool();
+                const QVariant parent = rows.value(col.parentId);
+                parentNull = parent.isNull();
+                parentId = idText(parent);
+                TreeNode node = tree.Nodes(key);
+                if (deleted) {
+                    TreeNode bin = tree.Nodes(myDB::NodeKey(libIdx, myDB::RecycleBinId));
+                    node.setParent(bin);
+                    bin.setExpanded(false);
+                } else if (!parentNull) {
+                    TreeNode parentNode = tree.Nodes(myDB::NodeKey(libIdx, parentId));
+                    node.setParent(parentNode);
+                    parentNode.setExpanded(false);
+                    repairing = true;
+                }
+            } catch (const ControlError &error) {
+                if (!repairing)
+                    reportBuildError(key, error.description());
+                else
+                    repairLink(libIdx, key, parentNull ? QString() : parentId);
+            } catch (const db::DbError &error) {
+                if (!repairing)
+                    reportBuildError(key, error.description());
+            }
+        }
+    } catch (const db::DbError &error) {
+        reportBuildError({}, error.description());
+    }
+}
+
+void LibraryTree::closeBranch(qint16 libIdx, db::Recordset &rows)
+{
+    TreeView &tree = *m_main.tvTreeView;
     // 5.
     rows.close();
     const TreeNode root = tree.find(myDB::NodeKey(libIdx, myDB::RootId));
     if (!root.isNull())
         root.setExpanded(false);
+}
 
+void LibraryTree::selectSavedNode(qint16 libIdx)
+{
+    TreeView &tree = *m_main.tvTreeView;
     // 6. The node selected at the last exit, when this is its library (exact text).
     if (m_main.libraries().Path(libIdx) == m_main.SaveLibFile) {
         try {
@@ -187,7 +216,6 @@ bool LibraryTree::AddRootNode(qint16 libIdx, std::optional<db::DbError> *failure
             // A saved node that no longer exists selects nothing.
         }
     }
-    return true;
 }
 
 void LibraryTree::repairLink(qint16 libIdx, const QString &key, const QString &parentId)

@@ -22,6 +22,10 @@ class QMenu;
 
 namespace zelvik {
 
+namespace db {
+class Recordset;
+}
+
 class frmMain;
 
 class LibraryTree : public QObject
@@ -64,6 +68,28 @@ public:
     QMenu *contextMenuAt(int x, int y, bool show = true);
 
 private:
+    // The steps of AddRootNode, in order. `rows` is the branch's static result set; node keys
+    // are made with myDB::NodeKey(libIdx, ...).
+    struct Columns; // the field indexes of the branch query's columns
+    // Opens the branch query on the library's connection and finds its columns. False (and no
+    // message) when the library has no connection or the query fails (then `failure`, when
+    // given, receives the engine's error), yields no row or lacks a column: the library then
+    // gets no branch.
+    bool openBranchRows(qint16 libIdx, db::Recordset &rows, Columns &col,
+                        std::optional<db::DbError> *failure);
+    // First pass: every row becomes a top-level node with its key, text, tag and image. A node
+    // that cannot be made (its key is in the tree already) is reported and skipped.
+    void addTopLevelNodes(qint16 libIdx, db::Recordset &rows, const Columns &col);
+    // Second pass: every node below the recycle bin (deleted link) or its ParentID. Failures are
+    // reported until the first node has been placed below its ParentID; after that a node that
+    // cannot be placed is repaired (repairLink).
+    void placeBelowParents(qint16 libIdx, db::Recordset &rows, const Columns &col);
+    // Closes the result set and collapses the library's root node.
+    void closeBranch(qint16 libIdx, db::Recordset &rows);
+    // When the library's path equals frmMain::SaveLibFile exactly, selects the node named by
+    // frmMain::SaveNodeKey and scrolls it into view; failures are ignored.
+    void selectSavedNode(qint16 libIdx);
+
     // Repairing mode: puts the node of `key` below the collection for lost items and points the
     // row's link (ChildID, ParentID `parentId`, empty for a null parent) at it.
     void repairLink(qint16 libIdx, const QString &key, const QString &parentId);

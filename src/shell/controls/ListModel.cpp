@@ -1,12 +1,10 @@
 #include "shell/controls/ListModel.h"
 
 #include "shell/controls/ImageList.h"
+#include "shell/controls/ListSort.h"
 
-#include <QHashFunctions>
 #include <QIcon>
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <memory>
 
 namespace zelvik {
@@ -15,23 +13,8 @@ namespace {
 
 const QString EmptyText;
 
-// The key table is grown before it is fuller than this (linear probing stays short).
-constexpr size_t KeyLoadNumerator = 3;
-constexpr size_t KeyLoadDenominator = 4;
-constexpr size_t MinimumKeyBuckets = 16;
-
 // Interned texts Clear() keeps at most.
 constexpr qsizetype MaximumKeptPool = 1024;
-
-// --- the sort key ---
-// QString::compare(Qt::CaseInsensitive) folds each UTF-16 unit with QChar::toCaseFolded and
-// compares the folded units (a text that is a prefix of a longer one comes first); only a
-// surrogate pair folds as one code point. A sort folds each text once the same way and keeps it
-// as UTF-8, whose bytes compare in the order of the units they encode (none is a surrogate), so
-// the first sixteen bytes packed into two 64-bit words decide most comparisons and memcmp the
-// rest. Texts with surrogates keep the compare of Qt itself.
-
-constexpr quint32 ComparedByQt = 0x80000000u; // flag in SortEntry::length
 
 // Items ahead whose texts the key pass asks the memory for.
 constexpr quint32 PrefetchDistance = 8;
@@ -46,82 +29,10 @@ inline void prefetch(const void *address)
 #endif
 }
 
-struct SortEntry
-{
-    quint64 prefix;     // key bytes 0..7, byte 0 in the high bits; zeros past the end
-    quint64 prefix2;    // key bytes 8..15 likewise
-    quint64 generation; // arrival order, for ties
-    quint32 offset;     // of the key in the sort's buffer (unused with ComparedByQt)
-    quint32 length;     // of the key in bytes, | ComparedByQt
-    quint32 slot;
-};
-
-// Appends the folded `text` as UTF-8 to `out`; returns its length in bytes, or -1 (and appends
-// nothing) when the text holds a surrogate.
-qsizetype appendKey(QStringView text, std::vector<uchar> &out)
-{
-    const size_t start = out.size();
-    out.resize(start + 3 * size_t(text.size()));
-    uchar *b = out.data() + start;
-    for (const QChar ch : text) {
-        char16_t c = ch.unicode();
-        if (c < 0x80) {
-            *b++ = uchar(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
-            continue;
-        }
-        // A folded unit that is not itself a plain BMP character (none is known) goes to Qt too.
-        const char32_t f = QChar::isSurrogate(c) ? c : QChar::toCaseFolded(char32_t(c));
-        if (f > 0xffff || QChar::isSurrogate(f)) {
-            out.resize(start);
-            return -1;
-        }
-        c = char16_t(f);
-        if (c < 0x80) {
-            *b++ = uchar(c);
-        } else if (c < 0x800) {
-            *b++ = uchar(0xc0 | (c >> 6));
-            *b++ = uchar(0x80 | (c & 0x3f));
-        } else {
-            *b++ = uchar(0xe0 | (c >> 12));
-            *b++ = uchar(0x80 | ((c >> 6) & 0x3f));
-            *b++ = uchar(0x80 | (c & 0x3f));
-        }
-    }
-    const size_t length = size_t(b - (out.data() + start));
-    out.resize(start + length);
-    return qsizetype(length);
-}
-
-quint64 packedPrefix(const uchar *key, quint32 length, quint32 from)
-{
-    quint64 prefix = 0;
-    for (quint32 i = from; i < from + 8; ++i)
-        prefix = (prefix << 8) | (i < length ? key[i] : 0u);
-    return prefix;
-}
-
-// Both folded: <0, 0, >0 as QString::compare of the texts, case-insensitively.
-int compareKeys(const uchar *keys, const SortEntry &a, const SortEntry &b)
-{
-    if (a.prefix != b.prefix)
-        return a.prefix < b.prefix ? -1 : 1;
-    if (a.prefix2 != b.prefix2)
-        return a.prefix2 < b.prefix2 ? -1 : 1;
-    // Equal prefixes: the first min(16, length) bytes agree (a zero byte pads only past the end,
-    // and then the shorter key is a prefix of the longer one).
-    const quint32 n = std::min(a.length, b.length);
-    if (n > 16) {
-        if (const int c = std::memcmp(keys + a.offset + 16, keys + b.offset + 16, n - 16))
-            return c;
-    }
-    return a.length == b.length ? 0 : a.length < b.length ? -1 : 1;
-}
-
 } // namespace
 
 ListModel::ListModel(QObject *parent) : QAbstractItemModel(parent)
 {
-    m_keySeed = QHashSeed::globalSeed();
     m_pool.append(QString());
     m_poolIds.insert(QString(), 0);
     m_boldFont.setBold(true);
@@ -222,92 +133,14 @@ bool ListModel::setData(const QModelIndex &index, const QVariant &value, int rol
 
 // --- the key table ---
 
-quint32 ListModel::keyHash(const QString &key) const
-{
-    const size_t h = qHash(key, m_keySeed);
-    return quint32(h ^ (quint64(h) >> 32));
-}
-
-size_t ListModel::probeKey(const QString &key, quint32 hash) const
-{
-    Q_ASSERT(!m_keyTable.empty() && m_keyCount < m_keyTable.size());
-    const size_t mask = m_keyTable.size() - 1;
-    for (size_t b = hash & mask;; b = (b + 1) & mask) {
-        const KeyBucket &bucket = m_keyTable[b];
-        if (bucket.slot == NoSlot || (bucket.hash == hash && m_items[bucket.slot].key == key))
-            return b;
-    }
-}
-
-void ListModel::growKeys(size_t count)
-{
-    const size_t wanted = count * KeyLoadDenominator / KeyLoadNumerator + 1;
-    const size_t size = std::bit_ceil(std::max(MinimumKeyBuckets, wanted));
-    if (size <= m_keyTable.size())
-        return;
-    std::vector<KeyBucket> table(size);
-    const size_t mask = size - 1;
-    for (const KeyBucket &bucket : m_keyTable) {
-        if (bucket.slot == NoSlot)
-            continue;
-        size_t b = bucket.hash & mask;
-        while (table[b].slot != NoSlot)
-            b = (b + 1) & mask;
-        table[b] = bucket;
-    }
-    m_keyTable.swap(table);
-}
-
 ListModel::KeyPlace ListModel::placeOfKey(const QString &key)
 {
-    KeyPlace place;
-    if (key.isEmpty())
-        return place;
-    // Grow first, so that the bucket found stays valid for the insertion.
-    if ((m_keyCount + 1) * KeyLoadDenominator > m_keyTable.size() * KeyLoadNumerator)
-        growKeys(m_keyCount + 1);
-    place.hash = keyHash(key);
-    place.bucket = probeKey(key, place.hash);
-    place.slot = m_keyTable[place.bucket].slot;
-    return place;
-}
-
-void ListModel::insertKey(const QString &key, quint32 slot)
-{
-    const KeyPlace place = placeOfKey(key);
-    Q_ASSERT(place.slot == NoSlot);
-    m_keyTable[place.bucket] = {place.hash, slot};
-    ++m_keyCount;
-}
-
-// Backward-shift deletion: later entries of the probe run move up into the hole, so lookups
-// never need tombstones.
-void ListModel::removeKey(const QString &key)
-{
-    if (key.isEmpty() || m_keyCount == 0)
-        return;
-    size_t hole = probeKey(key, keyHash(key));
-    if (m_keyTable[hole].slot == NoSlot)
-        return;
-    const size_t mask = m_keyTable.size() - 1;
-    for (size_t next = (hole + 1) & mask; m_keyTable[next].slot != NoSlot;
-         next = (next + 1) & mask) {
-        // The entry may fill the hole when its home bucket lies cyclically at or before it.
-        const size_t home = m_keyTable[next].hash & mask;
-        if (((next - home) & mask) >= ((next - hole) & mask)) {
-            m_keyTable[hole] = m_keyTable[next];
-            hole = next;
-        }
-    }
-    m_keyTable[hole] = KeyBucket();
-    --m_keyCount;
+    return m_keys.place(key, keyOfSlot());
 }
 
 quint32 ListModel::slotOfKey(const QString &key) const
 {
-    if (key.isEmpty() || m_keyCount == 0)
-        return NoSlot;
-    return m_keyTable[probeKey(key, keyHash(key))].slot;
+    return m_keys.find(key, keyOfSlot());
 }
 
 bool ListModel::isLive(quint32 slot, quint64 generation) const
@@ -352,8 +185,7 @@ quint32 ListModel::intern(const QString &text)
 quint32 ListModel::add(const KeyPlace &place, const QString &key, const QString &text,
                        const QString &icon, const QString &smallIcon)
 {
-    Q_ASSERT(key.isEmpty() || (place.bucket < m_keyTable.size() && place.slot == NoSlot &&
-                               m_keyTable[place.bucket].slot == NoSlot));
+    Q_ASSERT(key.isEmpty() || m_keys.isFree(place));
     quint32 slot;
     if (!m_free.empty()) {
         slot = m_free.back();
@@ -370,10 +202,8 @@ quint32 ListModel::add(const KeyPlace &place, const QString &key, const QString 
     item.icon = icon.isEmpty() ? 0 : intern(icon);
     // Callers mostly pass one key for both images: one lookup.
     item.smallIcon = smallIcon == icon ? item.icon : smallIcon.isEmpty() ? 0 : intern(smallIcon);
-    if (!key.isEmpty()) {
-        m_keyTable[place.bucket] = {place.hash, slot};
-        ++m_keyCount;
-    }
+    if (!key.isEmpty())
+        m_keys.fill(place, slot);
 
     size_t row = m_rows.size();
     if (m_sorted) {
@@ -400,7 +230,7 @@ void ListModel::removeAt(int row)
         beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
     Item &item = m_items[slot];
-    removeKey(item.key);
+    m_keys.remove(item.key, keyOfSlot());
     item = Item();
     m_free.push_back(slot);
     renumberFrom(size_t(row));
@@ -418,8 +248,7 @@ void ListModel::clear()
     m_items.clear();
     m_free.clear();
     m_rows.clear();
-    std::fill(m_keyTable.begin(), m_keyTable.end(), KeyBucket());
-    m_keyCount = 0;
+    m_keys.clear();
     // The interned texts (icon keys, tags: a handful, which the refill mostly uses again) stay,
     // unless an unusual list made many of them.
     if (m_pool.size() > MaximumKeptPool) {
@@ -440,7 +269,7 @@ void ListModel::reserve(int count)
         return;
     m_items.reserve(size_t(count));
     m_rows.reserve(size_t(count));
-    growKeys(size_t(count));
+    m_keys.reserve(size_t(count));
 }
 
 bool ListModel::setKey(quint32 slot, const QString &key)
@@ -450,10 +279,10 @@ bool ListModel::setKey(quint32 slot, const QString &key)
         return true;
     if (slotOfKey(key) != NoSlot)
         return false;
-    removeKey(item.key);
+    m_keys.remove(item.key, keyOfSlot());
     item.key = key;
     if (!key.isEmpty())
-        insertKey(key, slot);
+        m_keys.insert(key, slot, keyOfSlot());
     return true;
 }
 
@@ -629,10 +458,7 @@ void ListModel::sortRows(bool announced)
 
     // The sort key of every item, built in one pass over the records in memory order: its folded
     // text in one buffer, the packed prefix of it, the arrival order. Freed when the sort is done.
-    std::vector<SortEntry> entries;
-    entries.reserve(m_rows.size());
-    std::vector<uchar> keys;
-    keys.reserve(m_rows.size() * 24);
+    ListSort sorting(m_rows.size());
     // Each text is a dependent load away from its record (two with more than InlineCells cells):
     // ask for them ahead of time, or the pass waits on memory for every item.
     const quint32 slotCount = quint32(m_items.size());
@@ -650,31 +476,11 @@ void ListModel::sortRows(bool announced)
         const Item &item = m_items[slot];
         if (item.generation == 0)
             continue; // a free slot
-        const size_t at = keys.size();
-        const qsizetype length = appendKey(sortText(slot), keys);
-        Q_ASSERT(keys.size() < ComparedByQt);
-        if (length >= 0)
-            entries.push_back({packedPrefix(keys.data() + at, quint32(length), 0),
-                               packedPrefix(keys.data() + at, quint32(length), 8), item.generation,
-                               quint32(at), quint32(length), slot});
-        else
-            entries.push_back({0, 0, item.generation, 0, ComparedByQt, slot});
+        sorting.add(sortText(slot), item.generation, slot);
     }
-    Q_ASSERT(entries.size() == m_rows.size());
-    const uchar *keyBytes = keys.data();
-    const auto compare = [this, keyBytes](const SortEntry &a, const SortEntry &b) {
-        if (((a.length | b.length) & ComparedByQt) == 0)
-            return compareKeys(keyBytes, a, b);
-        return QString::compare(sortText(a.slot), sortText(b.slot), Qt::CaseInsensitive);
-    };
-    const bool descending = m_sortOrder == 1;
-    std::sort(entries.begin(), entries.end(),
-              [descending, &compare](const SortEntry &a, const SortEntry &b) {
-                  const int c = compare(a, b);
-                  if (c != 0)
-                      return descending ? c > 0 : c < 0;
-                  return a.generation < b.generation;
-              });
+    Q_ASSERT(sorting.size() == m_rows.size());
+    sorting.sort(m_sortOrder == 1,
+                 [this](quint32 slot) -> const QString & { return sortText(slot); });
 
     QModelIndexList from;
     std::vector<quint32> fromSlots;
@@ -685,9 +491,9 @@ void ListModel::sortRows(bool announced)
         for (const QModelIndex &index : std::as_const(from))
             fromSlots.push_back(m_rows[size_t(index.row())]);
     }
-    for (size_t r = 0; r < entries.size(); ++r) {
-        m_rows[r] = entries[r].slot;
-        m_items[entries[r].slot].row = quint32(r);
+    for (size_t r = 0; r < sorting.size(); ++r) {
+        m_rows[r] = sorting.slotAt(r);
+        m_items[m_rows[r]].row = quint32(r);
     }
     m_rowsDirty = false;
     if (announced) {

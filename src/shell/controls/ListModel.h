@@ -2,14 +2,15 @@
 // ListModel: the model behind ListView. Items are plain records in one vector, addressed by a
 // slot that never changes while the item lives; the display order is a separate vector of slots,
 // so sorting moves 4-byte slot numbers, not records. Keys map to slots in an open-addressing table
-// of (hash, slot) pairs that sorting and insertions never invalidate; the key text itself lives
-// only in the item. Icon keys and tags are interned (most items share a few of them), so an item
-// costs about 180 bytes (its first four texts included) plus its strings, 11 to 22 bytes of key
-// table and 4 bytes of order.
+// of (hash, slot) pairs that sorting and insertions never invalidate (ListKeyTable); the key text
+// itself lives only in the item. Icon keys and tags are interned (most items share a few of them),
+// so an item costs about 180 bytes (its first four texts included) plus its strings, 11 to 22 bytes
+// of key table and 4 bytes of order.
 //
-// A sort folds the case of each item's sort text once (into a buffer it frees afterwards) and
-// compares the folded texts, mostly by their first bytes packed into two 64-bit words; the order
-// is exactly that of QString::compare(Qt::CaseInsensitive), ties broken by arrival order.
+// A sort (ListSort) folds the case of each item's sort text once (into a buffer it frees
+// afterwards) and compares the folded texts, mostly by their first bytes packed into two 64-bit
+// words; the order is exactly that of QString::compare(Qt::CaseInsensitive), ties broken by arrival
+// order.
 //
 // Clear() keeps the room of the item vectors and of the key table, and the interned texts, for
 // the refill that usually follows; they go with the model.
@@ -21,6 +22,8 @@
 //
 // The model never checks image keys or reports errors: ListView does that before calling it.
 // Threading: user-interface thread only.
+
+#include "shell/controls/ListKeyTable.h"
 
 #include <QAbstractItemModel>
 #include <QColor>
@@ -40,7 +43,7 @@ class ListModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
-    static constexpr quint32 NoSlot = ~quint32(0);
+    static constexpr quint32 NoSlot = ListKeyTable::NoSlot;
 
     struct Column
     {
@@ -77,12 +80,7 @@ public:
     // Where add() puts `key`: `slot` is the item that has it already (NoSlot: none). One probe
     // serves the test for a duplicate and the insertion. Valid for one add() of that key while
     // nothing else changes the model in between. An empty key has no place and no slot.
-    struct KeyPlace
-    {
-        quint32 slot = NoSlot;
-        quint32 hash = 0;
-        size_t bucket = 0;
-    };
+    using KeyPlace = ListKeyTable::Place;
     KeyPlace placeOfKey(const QString &key);
     // Adds an item (at its sorted place when sorting is on and no batch is open). Assumes a
     // non-empty `key` is not in use and `place` is placeOfKey(key).
@@ -164,20 +162,13 @@ private:
         bool checked = false;
     };
 
-    // One entry of the key table; slot NoSlot marks an empty bucket.
-    struct KeyBucket
+    // What the key table compares keys with: the key of a slot's item.
+    struct KeyOfSlot
     {
-        quint32 hash = 0;
-        quint32 slot = NoSlot;
+        const std::vector<Item> &items;
+        const QString &operator()(quint32 slot) const { return items[slot].key; }
     };
-
-    quint32 keyHash(const QString &key) const;
-    // The bucket holding `key`, or the empty bucket where its probe ends. Assumes a table with
-    // an empty bucket.
-    size_t probeKey(const QString &key, quint32 hash) const;
-    void growKeys(size_t count); // room for `count` keys within the load limit
-    void insertKey(const QString &key, quint32 slot);
-    void removeKey(const QString &key);
+    KeyOfSlot keyOfSlot() const { return {m_items}; }
 
     quint32 intern(const QString &text);
     const QString &sortText(quint32 slot) const;
@@ -191,10 +182,8 @@ private:
 
     std::vector<Item> m_items;
     std::vector<quint32> m_free;
-    std::vector<quint32> m_rows;       // display order
-    std::vector<KeyBucket> m_keyTable; // size 0 or a power of two; linear probing
-    size_t m_keyCount = 0;
-    size_t m_keySeed = 0;
+    std::vector<quint32> m_rows; // display order
+    ListKeyTable m_keys;
     QStringList m_pool; // [0] is the empty text
     QHash<QString, quint32> m_poolIds;
     quint64 m_nextGeneration = 1;

@@ -7,7 +7,9 @@ target_sources(zelvik_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ImageList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LabelEditDelegate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ListItem.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ListKeyTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ListModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ListSort.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ListView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StandardImages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TreeModel.cpp
