@@ -8,6 +8,7 @@
 #include "browse/FilterBox.h"
 #include "browse/ItemList.h"
 #include "browse/NavigationHistory.h"
+#include "shell/MainFrame.h"
 #include "shell/QueryBusy.h"
 #include "shell/controls/ListView.h"
 #include "store/engine/QueryWatch.h"
@@ -140,6 +141,8 @@ private Q_SLOTS:
         connect(
             busy, &QueryBusy::busyBegun, this,
             [&] {
+                // Painting reads only the list's model, which is in the middle of its refill.
+                w.fixture().frame().repaint();
                 look.seen = true;
                 look.status = w.main().statusText();
                 look.stopVisible = busy->stopButton()->isVisible();
@@ -165,6 +168,7 @@ private Q_SLOTS:
             filter->setEditText(condition);
             w.select(papers);
         } else if (way == u"box") {
+            w.main().setViewMode(3); // details: the other view paints the same model
             filter->setEditText(condition);
             w.main().itemList()->filterBox()->apply();
         } else {
