@@ -34,13 +34,14 @@ QueryBusy::QueryBusy(frmMain &main) : QObject(&main), m_main(main)
     m_takeDown->setInterval(0);
     connect(m_takeDown, &QTimer::timeout, this, &QueryBusy::takeDown);
 
-    m_previous = db::setQueryWatch(this);
+    db::setQueryWatch(this);
 }
 
 QueryBusy::~QueryBusy()
 {
+    // Not the watch from before: it may be gone by now.
     if (db::queryWatch() == this)
-        db::setQueryWatch(m_previous);
+        db::setQueryWatch(nullptr);
     if (m_inQuery)
         qApp->removeEventFilter(this);
     if (m_showing)

@@ -13,8 +13,8 @@
 // - when the busy time ends the panel shows its text from before again, or StoppedText when a
 //   query was stopped.
 //
-// Made by frmMain with its status bar; installs itself as the process's watch and puts the one
-// before back when destroyed. Threading: user-interface thread only.
+// Made by frmMain with its status bar; installs itself as the process's watch (the window made
+// last watches) and removes itself when destroyed. Threading: user-interface thread only.
 
 #include "store/engine/QueryWatch.h"
 
@@ -59,7 +59,6 @@ private:
     void takeDown();
 
     frmMain &m_main;
-    db::QueryWatch *m_previous = nullptr;
     QToolButton *m_stopButton = nullptr;
     QTimer *m_takeDown = nullptr;
     QString m_textBefore;

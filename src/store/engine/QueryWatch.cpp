@@ -99,7 +99,8 @@ QueryStep::QueryStep(sqlite3_stmt *stmt)
         return;
     const Clock::time_point now = Clock::now();
     const bool sameRun =
-        stmt == s.stmt && sqlite3_stmt_busy(stmt) && now - s.lastActive <= kIdleGap;
+        stmt == s.stmt && now - s.lastActive <= kIdleGap && sqlite3_stmt_busy(stmt);
+    s.lastActive = now;
     if (!sameRun) {
         s.stmt = stmt;
         s.runStart = now;
@@ -122,7 +123,6 @@ bool QueryStep::finish()
     m_active = false;
     WatchState &s = state();
     s.inStep = false;
-    s.lastActive = Clock::now();
     const bool stopped = s.stop;
     s.stop = false;
     if (s.busy) {
@@ -146,14 +146,18 @@ int queryProgress(void *)
     if (s.stop)
         return 1;
     // No exception may cross SQLite's frames: a failing watch stops the query.
+    // The last sign of activity: a step that runs long calls this often, so the gap to the next
+    // step is measured from (nearly) its end without reading the clock at every step's end.
+    const Clock::time_point now = Clock::now();
+    s.lastActive = now;
     try {
         if (!s.busy) {
-            if (Clock::now() - s.runStart < std::chrono::milliseconds(s.delayMs))
+            if (now - s.runStart < std::chrono::milliseconds(s.delayMs))
                 return 0;
             s.busy = true;
             s.busyWatch = s.watch;
             s.busyWatch->begin();
-        } else if (Clock::now() - s.lastTick < std::chrono::milliseconds(s.tickMs)) {
+        } else if (now - s.lastTick < std::chrono::milliseconds(s.tickMs)) {
             return 0;
         }
         if (s.busyWatch->tick())
@@ -164,6 +168,7 @@ int queryProgress(void *)
     }
     // Counted from the end of the tick: the events it ran do not eat into the next interval.
     s.lastTick = Clock::now();
+    s.lastActive = s.lastTick;
     return s.stop ? 1 : 0;
 }
 
