@@ -218,6 +218,25 @@ private Q_SLOTS:
         QVERIFY(!open.isEOF());
     }
 
+    // Before the delay the watch hears nothing (an hour: no query here runs that long).
+    void queriesShorterThanTheDelayAreLeftAlone()
+    {
+        TestLibrary lib;
+        addFiles(lib.connection(), 2000);
+        RecordingWatch watch;
+        WatchScope scope(watch);
+        setQueryBusyDelay(3600 * 1000);
+        Recordset rs;
+        rs.open(Base + QStringLiteral("WHERE ext = 'pdf'"), lib.connection());
+        QCOMPARE(rs.recordCount(), qint64(2000));
+        qint64 rows = 0;
+        for (; !rs.isEOF(); rs.moveNext())
+            ++rows;
+        QCOMPARE(rows, qint64(2000));
+        QCOMPARE(watch.begins, 0);
+        QCOMPARE(watch.ticks, 0);
+    }
+
     void writesAreNeverStopped()
     {
         TestLibrary lib;
