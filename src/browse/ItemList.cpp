@@ -219,15 +219,22 @@ void ItemList::FreshLV(const TreeNode &node)
     db::Recordset *rs = m_main.rs.get();
     const bool open = rs && rs->isOpen();
     QString failure;
+    bool stopped = false;
     {
         // One model reset for the whole refill; a sorted list sorts once at its end.
         ListView::UpdateGuard batch(list);
         list.Clear();
         if (open)
-            failure = fill(list, *rs);
+            failure = fill(list, *rs, stopped);
+        if (stopped) {
+            // Stopped by the user: nothing is listed, as for a rejected condition, and the
+            // result set goes, so that no later refresh runs the same query again unasked.
+            list.Clear();
+            rs->close();
+        }
     }
     list.Refresh();
-    if (!open)
+    if (!open || stopped)
         return;
     if (!failure.isEmpty()) {
         Prompts::msgBox(failure);
@@ -249,7 +256,7 @@ void ItemList::FreshLV(const TreeNode &node)
     }
 }
 
-QString ItemList::fill(ListView &list, db::Recordset &rs)
+QString ItemList::fill(ListView &list, db::Recordset &rs, bool &stopped)
 {
     try {
         // The rows are links of the listed node's library.
@@ -328,7 +335,8 @@ QString ItemList::fill(ListView &list, db::Recordset &rs)
             }
         }
     } catch (const db::DbError &error) {
-        return error.message();
+        stopped = error.isQueryStopped();
+        return stopped ? QString() : error.message();
     } catch (const ControlError &error) {
         return controlMessage(error);
     }

@@ -42,7 +42,8 @@ public:
     // Refills the list from `rs` for `node` in one pass (none: empties the list). Keeps the
     // selected item when its key is still listed, scrolls it into view and shows its summary
     // (ShowTxt), ignoring errors on the way. A failure other than a missing file-type icon shows
-    // one message (source + "->" + description) and ends the fill, keeping the items added.
+    // one message (source + "->" + description) and ends the fill, keeping the items added. A
+    // query the user stopped (QueryWatch.h) empties the list and closes `rs`, without a message.
     void FreshLV(const TreeNode &node);
 
     // The key of the node whose items `rs` holds (set by node selection); the first word of it
@@ -72,7 +73,8 @@ public:
 private:
     struct FillColumns;
     // Adds the rows of `rs` (positioned on its first row); returns the failure message, if any.
-    QString fill(ListView &list, db::Recordset &rs);
+    // `stopped`: the user stopped the query (no message then).
+    QString fill(ListView &list, db::Recordset &rs, bool &stopped);
     ListItem addItem(ListView &list, const QString &key, const QString &text, const QString &icon);
     void addFileTypeIcon(const QString &key);
 

@@ -1,6 +1,7 @@
 #include "browse/ItemQuery.h"
 
 #include "shell/services/Val.h"
+#include "store/engine/Connection.h"
 #include "store/engine/JetSql.h"
 
 #include <cmath>
@@ -45,6 +46,22 @@ NodeCondition nodeCondition(const QString &tag, const QString &itemId, const QDa
         return {true, QStringLiteral("WHERE ImportDate > ") + literal};
     }
     return {false, QString()};
+}
+
+void requireOneCriteriaExpression(db::Connection &connection, const QString &condition)
+{
+    const QString trimmed = condition.trimmed();
+    if (trimmed.left(5).toUpper() != u"WHERE")
+        return;
+    const QString expression = trimmed.mid(5);
+    // "WHEREext = 1" is one word, no WHERE: SQLite rejects that text as it stands.
+    const char16_t next = expression.isEmpty() ? u' ' : expression.at(0).unicode();
+    if ((next >= u'a' && next <= u'z') || (next >= u'A' && next <= u'Z') ||
+        (next >= u'0' && next <= u'9') || next == u'_' || next == u'$' || next >= 0x80)
+        return;
+    db::requireOneExpression(expression);
+    connection.returnsRows(QLatin1String(ItemQueryBase) + QStringLiteral("WHERE (") + expression +
+                           QStringLiteral("\n)"));
 }
 
 QString badCriteriaMessage(const QString &condition)

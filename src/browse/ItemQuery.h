@@ -13,6 +13,10 @@
 
 namespace zelvik {
 
+namespace db {
+class Connection;
+}
+
 // The fixed start of every item query (its trailing blank separates the condition).
 inline constexpr char ItemQueryBase[] =
     "SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID ";
@@ -32,6 +36,12 @@ struct NodeCondition
 //   of a day reaches into the day before);
 // - else not valid.
 NodeCondition nodeCondition(const QString &tag, const QString &itemId, const QDate &today);
+
+// Checks the condition of saved-query criteria of the WHERE form (nodeCondition) before it runs:
+// the text after the word WHERE must be one expression (db::requireOneExpression) and must read
+// as one inside "WHERE (" ... ")" after ItemQueryBase, which is prepared on `connection`, not run
+// (so "1=0 UNION ALL SELECT ..." is rejected as well). Throws db::DbError; other conditions pass.
+void requireOneCriteriaExpression(db::Connection &connection, const QString &condition);
 
 // The warning shown for criteria of neither form or a condition the database rejects.
 QString badCriteriaMessage(const QString &condition);

@@ -60,6 +60,8 @@ void NodeSelection::select(const TreeNode &node)
         return;
     }
     try {
+        if (node.Tag().startsWith(u"SER"))
+            requireOneCriteriaExpression(m_main.Connection(parts.libIdx), condition.condition);
         m_main.rs->open(QLatin1String(ItemQueryBase) + condition.condition,
                         m_main.Connection(parts.libIdx), db::CursorType::Keyset,
                         db::LockType::Optimistic);
@@ -73,7 +75,9 @@ void NodeSelection::select(const TreeNode &node)
         m_main.rs->setFilter(m_main.filter->currentText());
         m_main.itemList()->setListedNodeKey(node.Key());
         m_main.FreshLV(node);
-        m_main.history().recordVisit(node.Key(), QString());
+        // A query the user stopped has closed `rs`: no visit to come back to.
+        if (m_main.rs && m_main.rs->isOpen())
+            m_main.history().recordVisit(node.Key(), QString());
     } catch (const std::exception &error) {
         qCDebug(lcNodeSelection) << "filter rejected:" << error.what();
         if (m_main.rs)

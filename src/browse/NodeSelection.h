@@ -25,11 +25,14 @@ public:
     explicit NodeSelection(frmMain &main);
 
     // Selects `node` in the tree and lists its items (none: nothing happens).
-    // - Criteria of neither form, or a condition the database rejects (also any failure to open
+    // - Criteria of neither form, a condition that is not one expression
+    //   (requireOneCriteriaExpression) or that the database rejects (also any failure to open
     //   `rs`), show the "Warning! bad query criteria:" message; `rs` then exists but is closed and
     //   the list keeps what it showed. For a saved query the editor ("popmnu_ser_edit" of the
     //   saved-query menu) opens afterwards, once that command exists.
     // - A filter text the database rejects closes `rs` and empties the list, without a message.
+    // - A query the user stops while the list fills (FreshLV) leaves `rs` closed and the list
+    //   empty, without a message; no visit is recorded.
     // - Otherwise the listed node key becomes the node's key, the list is filled and the visit
     //   (node key, no list item) recorded.
     void select(const TreeNode &node);

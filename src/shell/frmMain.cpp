@@ -4,6 +4,7 @@
 #include "browse/LibraryTree.h"
 #include "shell/MainFrame.h"
 #include "shell/PaneLayout.h"
+#include "shell/QueryBusy.h"
 #include "shell/controls/ImageList.h"
 #include "shell/controls/ListView.h"
 #include "shell/controls/StandardImages.h"
@@ -296,6 +297,7 @@ void frmMain::buildStatusBar()
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &frmMain::updateClock);
     m_clock->start();
+    m_queryBusy = new QueryBusy(*this);
 }
 
 void frmMain::updateClock()

@@ -53,6 +53,7 @@ class LibraryTree;
 class LibraryCommands;
 class MainFrame;
 class PaneLayout;
+class QueryBusy;
 class Settings;
 class TreeView;
 class ItemList;
@@ -158,6 +159,8 @@ public:
     // The second panel of `sbMain`, where commands show progress ("Importing files ...", "Done").
     void setStatusText(const QString &text);
     QString statusText() const;
+    // A query that runs long shows there that it runs and can be stopped (Escape, Stop).
+    QueryBusy *queryBusy() const { return m_queryBusy; }
 
     // ------------------------------------------------------------------ widgets
     TreeView *tvTreeView = nullptr;
@@ -225,6 +228,7 @@ private:
     QList<QAction *> m_viewActions; // "View Large Icons" .. "View Details", by view mode
     QLabel *m_statusPanels[4] = {};
     QTimer *m_clock = nullptr;
+    QueryBusy *m_queryBusy = nullptr;
     std::unique_ptr<LibraryRegister> m_register;
     LibraryTree *m_libraryTree = nullptr;
     LibraryCommands *m_libraryCommands = nullptr;

@@ -6,5 +6,7 @@ list(APPEND TEST_SOURCES
     tst_itemlist.cpp
     tst_summarypane.cpp
     tst_history.cpp
+    tst_querystop.cpp
 )
-list(APPEND TEST_CLASSES TestItemQuery TestNodeSelection TestItemList TestSummaryPane TestHistory)
+list(APPEND TEST_CLASSES TestItemQuery TestNodeSelection TestItemList TestSummaryPane TestHistory
+    TestQueryStop)

@@ -1,6 +1,7 @@
 // The Jet SQL translator, the date forms and the text comparison behind NOCASE and LIKE.
 
 #include "TestMain.h"
+#include "store/engine/DbError.h"
 #include "store/engine/JetDate.h"
 #include "store/engine/JetSql.h"
 #include "store/engine/JetTokenizer.h"
@@ -304,6 +305,46 @@ private Q_SLOTS:
         const QByteArray p = QByteArray("%a").repeated(200) + "b";
         const QByteArray v = QByteArray("a").repeated(5000);
         QVERIFY(!text::likeMatch(p.constData(), p.size(), v.constData(), v.size()));
+    }
+
+    // A typed condition is one expression: what would let it leave the parentheses a wrapping
+    // query puts around it is rejected; literals, names and closed comments are not counted.
+    void oneExpression_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain") << "ext = 'pdf'" << true;
+        QTest::newRow("nested parentheses")
+            << "(a = 1 or (b = 2)) and ID IN (SELECT ID FROM file)" << true;
+        QTest::newRow("parentheses in a literal") << "name = ')' or name like '(%'" << true;
+        QTest::newRow("parenthesis in a bracketed name") << "[odd)name] = 1" << true;
+        QTest::newRow("parenthesis in a Jet text literal") << "name = \"a)b\"" << true;
+        QTest::newRow("semicolon in a literal") << "name = 'a;b'" << true;
+        QTest::newRow("closed comment") << "ext = 'pdf' /* ) ; */" << true;
+        QTest::newRow("date literal") << "ImportDate > #1/3/2024#" << true;
+        QTest::newRow("closes the wrapping parenthesis")
+            << "1=0\n) UNION ALL SELECT * FROM file WHERE (1=1" << false;
+        QTest::newRow("closes and reopens") << "1=1) OR (1=1" << false;
+        QTest::newRow("unclosed parenthesis") << "(1=1" << false;
+        QTest::newRow("line comment hides what follows") << "1=1 -- )" << false;
+        QTest::newRow("open block comment") << "1=1 /* )" << false;
+        QTest::newRow("semicolon") << "1=1; DELETE FROM file" << false;
+        QTest::newRow("semicolon inside parentheses") << "(1=1; DELETE FROM file)" << false;
+        QTest::newRow("open text literal") << "name = 'a) or (1=1" << false;
+        QTest::newRow("open bracketed name") << "[name) or (1=1" << false;
+    }
+    void oneExpression()
+    {
+        QFETCH(QString, condition);
+        QFETCH(bool, accepted);
+        try {
+            requireOneExpression(condition);
+            QVERIFY2(accepted, "accepted");
+        } catch (const DbError &e) {
+            QVERIFY2(!accepted, qPrintable(e.message()));
+            QVERIFY(e.description().startsWith(
+                QStringLiteral("The condition must be one expression: ")));
+        }
     }
 };
 

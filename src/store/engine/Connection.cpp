@@ -3,6 +3,8 @@
 #include "store/engine/JetFunctions.h"
 #include "store/engine/JetSql.h"
 #include "store/engine/JetTokenizer.h"
+#include "store/engine/QueryWatch.h"
+#include "store/engine/QueryWatchPrivate.h"
 #include "store/engine/Recordset.h"
 #include "store/engine/RecordsetPrivate.h"
 
@@ -171,6 +173,7 @@ void Connection::openPath(const QString &path, OpenMode mode)
     m_readOnly = mode == OpenMode::ReadOnly;
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, m_busyTimeout);
+    sqlite3_progress_handler(m_db, detail::kProgressSteps, &detail::queryProgress, nullptr);
     rc = jet::registerJetFunctions(m_db);
     if (rc != SQLITE_OK)
         failOpen(QStringLiteral("the engine's functions could not be registered"), rc);
@@ -292,6 +295,7 @@ void Connection::close()
     while (!m_recordsets.empty())
         m_recordsets.back()->connectionClosing();
     m_cache.clear();
+    m_deferred.clear();
     m_seen.clear();
     m_shapes.clear();
     if (m_db) {
@@ -350,6 +354,8 @@ StatementPtr Connection::prepare(const QByteArray &sqliteSql, bool allowParamete
     if (!m_db)
         throw DbError(QString::fromLatin1(ErrorSource::Connection),
                       QStringLiteral("The connection is closed."), SQLITE_MISUSE);
+    requireNoRunningQuery();
+    m_deferred.clear();
     for (auto it = m_cache.rbegin(); it != m_cache.rend(); ++it) {
         if (it->first == sqliteSql) {
             StatementPtr stmt = std::move(it->second);
@@ -384,6 +390,11 @@ void Connection::recycle(const QByteArray &sqliteSql, StatementPtr stmt)
 {
     if (!stmt || !m_db)
         return;
+    if (queryRunning()) {
+        // SQLite is inside a statement: finalised at the next prepare or at close.
+        m_deferred.push_back(std::move(stmt));
+        return;
+    }
     sqlite3_reset(stmt.get());
     // A text is kept from its second use on: the many texts run once (an ID written into
     // them) must not push the ones run over and over out of the cache.
@@ -416,12 +427,18 @@ DbError Connection::engineError(int rc) const
 
 bool Connection::step(sqlite3_stmt *stmt)
 {
+    requireNoRunningQuery();
+    detail::QueryStep watch(stmt);
     const int rc = sqlite3_step(stmt);
+    const bool stopped = watch.finish();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    DbError error = engineError(rc);
+    DbError error = stopped && (rc & 0xff) == SQLITE_INTERRUPT
+                        ? DbError(QString::fromLatin1(ErrorSource::Engine),
+                                  QStringLiteral("The query was stopped."), DbError::QueryStopped)
+                        : engineError(rc);
     sqlite3_reset(stmt); // ends the statement's read, releasing its lock
     throw error;
 }

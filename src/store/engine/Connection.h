@@ -26,6 +26,8 @@
 //   CREATE, DROP and ALTER run through execute(), and rollbacks, drop what was kept.
 // - Exactly one statement per text: a trailing ";" is accepted, any further statement is an
 //   error. Parameters ("?", ":name", an untranslatable "#...#") are an error, never bound to null.
+// - A query that runs long can be watched and stopped (QueryWatch.h): every connection sets the
+//   progress handler; while a watched query is inside SQLite, calls into any connection throw.
 // - Closing (close() or the destructor) closes every Recordset still open on the connection.
 // - Threading: user-interface thread only. Not copyable, not movable (result sets point at it).
 
@@ -153,7 +155,8 @@ public:
     StatementPtr prepare(const QByteArray &sqliteSql, bool allowParameters = false);
     void recycle(const QByteArray &sqliteSql, StatementPtr stmt);
     // Steps `stmt` once; returns true for a row, false when done. Throws DbError (busy errors
-    // name the library); wraps nothing in a transaction.
+    // name the library; a query stopped through the QueryWatch: DbError::QueryStopped, the
+    // statement reset); wraps nothing in a transaction.
     bool step(sqlite3_stmt *stmt);
     // Runs a statement that writes, inside BEGIN IMMEDIATE ... COMMIT when no transaction is open.
     // Returns sqlite3_changes(). Leaves the statement reset.
@@ -196,7 +199,8 @@ private:
     QHash<QString, QByteArray> m_translations;
     QHash<QString, std::shared_ptr<const RecordsetShape>> m_shapes;
     std::vector<std::pair<QByteArray, StatementPtr>> m_cache; // most recently used last
-    QSet<size_t> m_seen;                                      // hashes of the texts prepared once
+    std::vector<StatementPtr> m_deferred; // handed back while a query ran; finalised later
+    QSet<size_t> m_seen;                  // hashes of the texts prepared once
     std::vector<Recordset *> m_recordsets;
 };
 

@@ -7,7 +7,8 @@
 // its kinds (SQLITE_CANTOPEN for a missing file, SQLITE_NOTADB, SQLITE_CORRUPT, SQLITE_READONLY,
 // SQLITE_BUSY for a library locked past the busy timeout, SQLITE_MISUSE for a call in the wrong
 // state such as reading a field at EOF, SQLITE_MISMATCH for a value a column cannot take,
-// SQLITE_ERROR for everything else). The numbers are SQLite's (include <sqlite3.h> to name them).
+// SQLITE_ERROR for everything else), or QueryStopped for a query the user stopped
+// (QueryWatch.h). The numbers are SQLite's (include <sqlite3.h> to name them).
 
 #include <QByteArray>
 #include <QString>
@@ -28,11 +29,15 @@ inline constexpr char MyDB[] = "myDB";
 class DbError : public std::exception
 {
 public:
+    // The code of a query stopped through the QueryWatch (SQLITE_INTERRUPT).
+    static constexpr int QueryStopped = 9;
+
     DbError(QString source, QString description, int code = 1 /* SQLITE_ERROR */);
 
     QString source() const { return m_source; }
     QString description() const { return m_description; }
     int code() const { return m_code; }
+    bool isQueryStopped() const { return m_code == QueryStopped; }
     // source + "->" + description: the text message boxes show.
     QString message() const { return m_source + QStringLiteral("->") + m_description; }
     // message() in UTF-8; valid as long as the error object.

@@ -274,4 +274,36 @@ QString translateJetSql(const QString &jetSql)
     return Translator(jetSql).run();
 }
 
+void requireOneExpression(const QString &condition)
+{
+    const auto reject = [&condition](const QString &why) {
+        throw DbError(
+            QString::fromLatin1(ErrorSource::Engine),
+            QStringLiteral("The condition must be one expression: %1: %2").arg(why, condition),
+            1 /* SQLITE_ERROR */);
+    };
+    int depth = 0;
+    const QList<Token> tokens = jet::tokenize(condition);
+    for (const Token &t : tokens) {
+        const QStringView text = jet::tokenText(condition, t);
+        if (t.unterminated)
+            reject(t.kind == TokenKind::Comment ? QStringLiteral("a comment is not closed")
+                                                : QStringLiteral("a text or name is not closed"));
+        if (t.kind == TokenKind::Comment && text.startsWith(u"--"))
+            reject(QStringLiteral("a \"--\" comment would hide what follows it"));
+        if (t.kind != TokenKind::Operator)
+            continue;
+        if (text == u"(") {
+            ++depth;
+        } else if (text == u")") {
+            if (--depth < 0)
+                reject(QStringLiteral("a \")\" closes more than the condition opened"));
+        } else if (text == u";") {
+            reject(QStringLiteral("a \";\" ends it"));
+        }
+    }
+    if (depth > 0)
+        reject(QStringLiteral("a \"(\" is not closed"));
+}
+
 } // namespace zelvik::db

@@ -21,6 +21,8 @@
 //
 // Thread-safe (pure functions).
 
+#include "store/engine/DbError.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -30,6 +32,14 @@
 namespace zelvik::db {
 
 QString translateJetSql(const QString &jetSql);
+
+// A condition the user typed (a filter, saved-query criteria after their WHERE) runs as typed,
+// but only as one expression: it must stay inside the parentheses a wrapping query puts around
+// it and hide nothing that follows it. Throws DbError (source Engine, SQLITE_ERROR) saying why
+// when, counted by tokens outside literals and names, a ")" closes more than the condition
+// opened, a "(" stays open, a ";" ends a statement, a "--" comment runs to the end of its line,
+// or a literal, name or "/*" comment is not closed. A SQL text's own errors are left to SQLite.
+void requireOneExpression(const QString &condition);
 
 // Stored form of dates: "YYYY-MM-DD HH:MM:SS", local time, so that text order is time order.
 QString storedDateText(const QDateTime &dateTime);

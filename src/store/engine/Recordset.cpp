@@ -2,6 +2,7 @@
 #include "store/engine/EngineLog.h"
 #include "store/engine/JetSql.h"
 #include "store/engine/JetTokenizer.h"
+#include "store/engine/QueryWatch.h"
 #include "store/engine/RecordsetPrivate.h"
 
 #include <sqlite3.h>
@@ -325,6 +326,7 @@ bool stepStatement(Recordset::Private &p)
 
 void materialize(Recordset::Private &p)
 {
+    requireNoRunningQuery();
     p.snapshot.clear();
     sqlite3_reset(p.stmt.get());
     while (stepStatement(p))
@@ -455,6 +457,7 @@ void Recordset::moveNext()
 
 void Recordset::moveFirst()
 {
+    requireNoRunningQuery();
     update();
     requireOpen(*d);
     d->afterInsert = false;
@@ -474,6 +477,7 @@ void Recordset::moveFirst()
 
 void Recordset::requery()
 {
+    requireNoRunningQuery();
     update();
     requireOpen(*d);
     sqlite3_reset(d->stmt.get());
@@ -727,9 +731,10 @@ void Recordset::setFilter(const QString &condition)
     update();
     QByteArray sql = d->shape->baseSql;
     if (!condition.trimmed().isEmpty()) {
-        // The closing parenthesis on its own line: a "--" comment in the condition cannot
-        // swallow it.
-        sql = "SELECT * FROM (" + d->shape->baseSql + ") WHERE (" +
+        requireOneExpression(condition);
+        // Each closing parenthesis on a line of its own: a "--" comment at the end of the query
+        // cannot swallow it.
+        sql = "SELECT * FROM (" + d->shape->baseSql + "\n) WHERE (" +
               translateJetSql(condition).toUtf8() + "\n)";
     }
     StatementPtr stmt = d->conn->prepare(sql);

@@ -115,8 +115,8 @@ public:
     void find(const QString &criteria);
 
     // A condition (Jet SQL, as after WHERE) hiding the rows not meeting it; empty = no filter.
-    // The set moves to its first visible row. An invalid condition throws DbError and keeps the
-    // previous filter.
+    // The set moves to its first visible row. An invalid condition, or one that is not one
+    // expression (requireOneExpression, JetSql.h), throws DbError and keeps the previous filter.
     void setFilter(const QString &condition);
     QString filter() const;
     // Runs the query again (the filter kept) and moves to the first row.

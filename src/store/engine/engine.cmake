@@ -9,6 +9,7 @@ target_sources(zelvik_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/JetFunctions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JetSql.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JetTokenizer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/QueryWatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Recordset.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordsetFind.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordsetShape.cpp

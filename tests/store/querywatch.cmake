@@ -1,0 +1,2 @@
+list(APPEND TEST_SOURCES tst_querywatch.cpp)
+list(APPEND TEST_CLASSES TestQueryWatch)
