@@ -1,5 +1,6 @@
 #include "store/LibraryCommands.h"
 
+#include "files/ImportMarker.h"
 #include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
 #include "shell/services/APIStuff.h"
@@ -96,6 +97,7 @@ bool LibraryCommands::AddLibrary(const QString &path, const QString &rootName)
         myDB::RenameItem(libraries.Connection(libIdx), QStringLiteral("0"), rootName);
     // 8. The branch.
     m_main.AddRootNode(libIdx);
+    files::reportInterruptedImports(path);
     return true;
 }
 

@@ -19,12 +19,15 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <cerrno>
+
 using namespace zelvik;
 using files::ImportFault;
 using test::MainWindowFixture;
 using test::SourceTree;
 
 Q_DECLARE_METATYPE(zelvik::files::ImportFault)
+Q_DECLARE_METATYPE(zelvik::MsgIcon)
 
 namespace {
 
@@ -306,8 +309,24 @@ private Q_SLOTS:
         QCOMPARE(run.barMaximum, 3);
     }
 
+    void failureShowsItsMessageAndClosesTheDialog_data()
+    {
+        QTest::addColumn<int>("error"); // errno of the second file's failed copy
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<MsgIcon>("icon");
+        QTest::newRow("a read error")
+            << EIO << "importfile error: when %1 Save block Import->Input/output error"
+            << MsgIcon::None;
+        // A full disk says what was kept instead of naming the file.
+        QTest::newRow("a full disk")
+            << ENOSPC << "The disk is full: 1 files were imported, the rest were not."
+            << MsgIcon::Warning;
+    }
     void failureShowsItsMessageAndClosesTheDialog()
     {
+        QFETCH(int, error);
+        QFETCH(QString, message);
+        QFETCH(MsgIcon, icon);
         Window win;
         win.selectRoot();
         SourceTree src;
@@ -315,18 +334,16 @@ private Q_SLOTS:
         const QString second = src.file(QStringLiteral("second.txt"));
         win.w.prompts().queueOpenFiles({first, second, src.file(QStringLiteral("third.txt"))});
         DialogRun run;
-        win.queueImportDialog(run, {}, [](ImportFault f, qint64 n) {
+        win.queueImportDialog(run, {}, [error](ImportFault f, qint64 n) {
             if (f == ImportFault::Copy && n == 2)
-                throw files::FileError(QStringLiteral("Import"),
-                                       QStringLiteral("No space left on device"));
+                throw files::FileError(QStringLiteral("Import"), qt_error_string(error), error);
         });
         win.w.prompts().queueMessage(MsgResult::OK);
         win.importFiles();
         QVERIFY(win.w.prompts().allAnswered());
-        const test::PromptRecord &message = win.w.prompts().records().at(2);
-        QCOMPARE(message.text, QStringLiteral("importfile error: when ") + second +
-                                   QStringLiteral(" Save block Import->No space left on device"));
-        QCOMPARE(message.icon, MsgIcon::None);
+        const test::PromptRecord &shown = win.w.prompts().records().at(2);
+        QCOMPARE(shown.text, message.contains(u'%') ? message.arg(second) : message);
+        QCOMPARE(shown.icon, icon);
         QVERIFY(!run.visibleAfterwards);
         // The file before the failure stays and is listed.
         QCOMPARE(win.scalar(QStringLiteral("select count(*) from file where type = 'FIL'")),
