@@ -82,16 +82,21 @@ qint64 ImportRoom::rowReserve() const
 
 qint64 ImportRoom::pendingGrowth()
 {
-    if (!m_pageCount)
+    // Outside a transaction nothing waits in the cache; the file's size is taken then, once per
+    // batch (the batch writes to the file only at its commit, or when the cache spills, which
+    // makes the estimate larger, never smaller).
+    const bool inBatch = m_connection.inTransaction();
+    if (!inBatch || m_fileSize < 0) {
+        struct stat st;
+        m_fileSize = ::stat(m_databaseFile.constData(), &st) == 0 ? qint64(st.st_size) : -1;
+    }
+    if (!inBatch || !m_pageCount || m_fileSize < 0)
         return 0;
     qint64 pages = 0;
     if (sqlite3_step(m_pageCount) == SQLITE_ROW)
         pages = sqlite3_column_int64(m_pageCount, 0);
     sqlite3_reset(m_pageCount);
-    struct stat st;
-    if (::stat(m_databaseFile.constData(), &st) != 0)
-        return 0;
-    return qMax<qint64>(0, pages * m_pageSize - qint64(st.st_size));
+    return qMax<qint64>(0, pages * m_pageSize - m_fileSize);
 }
 
 ImportRoom::Verdict ImportRoom::check(qint64 copyBytes)

@@ -17,8 +17,8 @@
 //     journal at once (page size + 8 bytes for its number and checksum), or is new, so the file
 //     grows by it at COMMIT (page size): the larger of the two, page size + 8, bounds both;
 //   - what the open batch has added but not yet written: the growth of the database in SQLite's
-//     cache (PRAGMA page_count against the file's size; the journal's pages are written as the
-//     statements run, so they are already counted in the room);
+//     cache (PRAGMA page_count against the file's size before the batch; the journal's pages are
+//     written as the statements run, so they are already counted in the room);
 //   - slack for the journal's header (one sector, at most 64 KiB) and the rounding of the journal
 //     and the database to whole blocks.
 // The bound is generous for a single item (one item's rows change about a tenth of a page on
@@ -76,6 +76,7 @@ private:
     QByteArray m_databaseFolder;
     QByteArray m_copiesFolder;
     qint64 m_pageSize = 4096;
+    qint64 m_fileSize = -1; // the database file's size when the batch began
     bool m_sameFileSystem = true;
     sqlite3_stmt *m_pageCount = nullptr;
 };

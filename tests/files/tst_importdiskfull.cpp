@@ -161,6 +161,9 @@ private Q_SLOTS:
             << "16x512K" << 12 * file + slack << "" << 0LL << 256 << 11 << 12;
         QTest::newRow("room for many, small batches")
             << "16x512K" << 12 * file + slack << "" << 0LL << 3 << 11 << 12;
+        // Hundreds of small files in one batch: its rows need new pages at the commit.
+        QTest::newRow("room for many small files")
+            << "300x4K" << 1 * MiB << "" << 0LL << 256 << 150 << 250;
         QTest::newRow("room for all") << "16x512K" << -1LL << "" << 0LL << 256 << 16 << 16;
         // Filled up while the import runs (by another program): a copy meets ENOSPC half-way,
         // a statement or a commit SQLITE_FULL.
