@@ -225,6 +225,11 @@ private Q_SLOTS:
         QCOMPARE(test::libraryProblems(connection, path), QStringList());
         QCOMPARE(query(connection, "PRAGMA integrity_check"), QStringLiteral("ok"));
         QVERIFY2(kept >= minKept && kept <= maxKept, qPrintable(QString::number(kept)));
+        // On a disk that only this import fills, nothing the window ever counted is lost: its
+        // caption shows the last count it made.
+        if (fillAt.isEmpty())
+            QCOMPARE(dialog.windowTitle(), kept ? QStringLiteral("Imported %1 files").arg(kept)
+                                                : QStringLiteral("Message"));
         if (!fullDisk) {
             QVERIFY(w.prompts().records().isEmpty());
             return;
