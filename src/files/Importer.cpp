@@ -1,7 +1,10 @@
 #include "files/Importer.h"
 
 #include "files/FileError.h"
+#include "files/ImportMarker.h"
+#include "files/ImportRoom.h"
 #include "files/StoredCopyWriter.h"
+#include "store/Naming.h"
 #include "store/engine/Connection.h"
 #include "store/engine/DbError.h"
 #include "store/engine/FaultInjector.h"
@@ -19,6 +22,7 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -31,6 +35,12 @@ QString ImportFailure::message() const
 {
     return QStringLiteral("importfile error: when ") + path + QStringLiteral(" Save block ") +
            source + QStringLiteral("->") + description;
+}
+
+QString diskFullMessage(qint64 imported)
+{
+    return QStringLiteral("The disk is full: ") + QString::number(imported) +
+           QStringLiteral(" files were imported, the rest were not.");
 }
 
 namespace {
@@ -142,7 +152,7 @@ struct FolderIdentity
 struct Importer::Private
 {
     Private(db::Connection &c, const QString &path, ImportObserver *o)
-        : connection(c), observer(o ? o : &silent), copies(myDB::TempDir(path))
+        : connection(c), databasePath(path), observer(o ? o : &silent), copies(myDB::TempDir(path))
     {
     }
 
@@ -171,6 +181,12 @@ struct Importer::Private
     }
     void commitBatch();
     void abandonBatch() noexcept;
+    // After a failure: commits what the batch holds, unless SQLite has undone it already.
+    void keepWhatWasDone() noexcept;
+    // Makes sure the next item (a stored copy of `copyBytes` bytes, 0 for a folder) and the
+    // batch's commit fit on the disk, committing the batch early when that is what makes room.
+    // Throws FileError (ENOSPC) when even an empty batch leaves too little.
+    void makeRoom(qint64 copyBytes);
     void commitIfDue()
     {
         if (batch &&
@@ -179,6 +195,7 @@ struct Importer::Private
     }
 
     db::Connection &connection;
+    QString databasePath;
     ImportObserver silent;
     ImportObserver *observer;
     ImportOptions options;
@@ -186,11 +203,14 @@ struct Importer::Private
     StoredCopyWriter copies;
     std::unique_ptr<db::Recordset> rs;
     std::optional<db::Transaction> batch;
+    std::optional<ImportRoom> room;
+    std::optional<ImportMarker> marker;
     QElapsedTimer batchClock;
     int batchFiles = 0;
     std::vector<PendingCollection> pendingCollections;
     std::vector<FolderIdentity> folderStack;
     QString currentPath;
+    QString lastCounted; // the path of the last item counted
     qint64 importCnt = 0;
     qint64 committedCnt = 0;
     bool running = false;
@@ -210,10 +230,48 @@ void Importer::Private::commitBatch()
     }
     batch.reset();
     copies.commitBatch();
+    if (committedCnt != importCnt && marker)
+        marker->kept(importCnt, lastCounted);
     committedCnt = importCnt;
     const std::vector<PendingCollection> added = std::exchange(pendingCollections, {});
     for (const PendingCollection &c : added)
         observer->collectionAdded(c.parentId, c.id, c.name);
+}
+
+void Importer::Private::keepWhatWasDone() noexcept
+{
+    if (batch && !connection.inTransaction()) {
+        // SQLite rolled the whole transaction back itself: the batch's rows are gone, so are
+        // its copies, and what it counted is not claimed.
+        qCWarning(lcImport) << "the database undid the last batch;" << (importCnt - committedCnt)
+                            << "items were not kept";
+        abandonBatch();
+        return;
+    }
+    try {
+        commitBatch();
+    } catch (const std::exception &e) {
+        qCWarning(lcImport) << "the last batch could not be committed:" << e.what();
+    }
+}
+
+void Importer::Private::makeRoom(qint64 copyBytes)
+{
+    ImportRoom::Verdict verdict = room->check(copyBytes);
+    if (verdict.fits)
+        return;
+    if (batch) {
+        commitBatch(); // frees the journal and writes out the batch's pages
+        verdict = room->check(copyBytes);
+        if (verdict.fits)
+            return;
+    }
+    throw FileError(QString::fromLatin1(FileError::ImportSource),
+                    qt_error_string(ENOSPC) + QStringLiteral(": ") +
+                        QString::number(verdict.needed) + QStringLiteral(" bytes are needed in ") +
+                        verdict.where + QStringLiteral(", ") + QString::number(verdict.available) +
+                        QStringLiteral(" are free"),
+                    ENOSPC);
 }
 
 void Importer::Private::abandonBatch() noexcept
@@ -237,6 +295,8 @@ bool Importer::Private::importLevel(const QString &parentId, const NativePaths &
         struct stat st;
         const bool exists = ::stat(path.constData(), &st) == 0;
         bool stopped = false;
+        if (exists && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+            makeRoom(S_ISREG(st.st_mode) ? qint64(st.st_size) : 0);
         if (exists && S_ISDIR(st.st_mode)) {
             if (!importFolder(parentId, path, st, stopped))
                 continue;
@@ -249,6 +309,9 @@ bool Importer::Private::importLevel(const QString &parentId, const NativePaths &
         }
         ++done;
         ++importCnt;
+        lastCounted = currentPath;
+        if (marker)
+            marker->counted(importCnt);
         observer->progress(done, total, importCnt);
         if (!S_ISDIR(st.st_mode))
             observer->fileImported(importCnt);
@@ -363,9 +426,11 @@ ImportResult Importer::importFiles(const QString &parentId, const QStringList &p
         return result;
     d->running = true;
     d->currentPath.clear();
+    d->lastCounted.clear();
+    d->marker.emplace(myDB::TempDir(d->databasePath));
 
-    const auto fail = [&](const QString &source, const QString &description) {
-        result.failure = ImportFailure{d->currentPath, source, description};
+    const auto fail = [&](const QString &source, const QString &description, bool diskFull) {
+        result.failure = ImportFailure{d->currentPath, source, description, diskFull};
         qCWarning(lcImport) << result.failure->message();
     };
     try {
@@ -378,6 +443,7 @@ ImportResult Importer::importFiles(const QString &parentId, const QStringList &p
         d->rs = std::make_unique<db::Recordset>();
         d->rs->open(QStringLiteral("select * from file"), d->connection, db::CursorType::Keyset,
                     db::LockType::Optimistic);
+        d->room.emplace(d->connection, d->databasePath); // the connection is open now
         NativePaths native;
         native.reserve(size_t(paths.size()));
         for (const QString &path : paths)
@@ -385,21 +451,19 @@ ImportResult Importer::importFiles(const QString &parentId, const QStringList &p
         result.cancelled = !d->importLevel(QString::number(parent), native);
         d->commitBatch();
     } catch (const db::DbError &e) {
-        fail(e.source(), e.description());
+        fail(e.source(), e.description(), e.code() == SQLITE_FULL);
     } catch (const FileError &e) {
-        fail(e.source(), e.description());
+        fail(e.source(), e.description(), e.systemError() == ENOSPC || e.systemError() == EDQUOT);
     } catch (const std::exception &e) {
-        fail(QString::fromLatin1(FileError::ImportSource), QString::fromUtf8(e.what()));
+        fail(QString::fromLatin1(FileError::ImportSource), QString::fromUtf8(e.what()), false);
     }
-    if (result.failure) {
-        // Keep what was imported before the failure (the failed file's savepoint is undone).
-        try {
-            d->commitBatch();
-        } catch (const std::exception &e) {
-            qCWarning(lcImport) << "the last batch could not be committed:" << e.what();
-        }
-    }
+    // Keep what was imported before the failure (the failed file's copy is removed and its
+    // savepoint undone).
+    if (result.failure)
+        d->keepWhatWasDone();
     d->rs.reset();
+    d->room.reset();
+    d->marker.reset(); // the import ended by itself: nothing to report at the next open
     d->folderStack.clear();
     d->running = false;
     return result;

@@ -16,7 +16,18 @@
 //   and before every message the window shows); before each commit the batch's copies and their
 //   directory entries are flushed to disk (StoredCopyWriter). A crash loses at most the batch in
 //   flight; the copies it leaves behind are orphans no row names.
-// - A failure ends the whole import; what was imported before it stays committed.
+// - A failure ends the whole import; what was imported before it stays committed. Where SQLite
+//   undid the whole batch by itself (it may, after SQLITE_FULL or an I/O error inside a
+//   statement), the batch's copies go too and importCount() falls back to what is stored.
+// - A full disk ends the import at an item boundary with everything counted so far committed
+//   (ImportFailure::diskFull): before each file and folder the free space is checked against
+//   what the item and the batch's commit need (ImportRoom); when it is short the batch commits
+//   early, and when even that leaves too little the import stops before the item. A copy that
+//   still meets ENOSPC (another program filled the disk) removes its partial copy first, then
+//   the batch commits what it has.
+// - While it runs the import is recorded in a marker file in the temporary directory
+//   (ImportMarker), removed when importFiles() returns, so that a crash is reported at the next
+//   open.
 //
 // Paths: the given paths are texts; folder contents are listed with the system's own calls and
 // kept as native byte strings, so a file whose name is not valid UTF-8 imports as itself (its
@@ -55,9 +66,16 @@ struct ImportFailure
     QString path;
     QString source;
     QString description;
+    // The disk of the stored copies or of the database had no room left (ENOSPC, EDQUOT,
+    // SQLITE_FULL, or too little room for the next item): what was counted before is committed.
+    bool diskFull = false;
     // "importfile error: when " + path + " Save block " + source + "->" + description
     QString message() const;
 };
+
+// The message of a full disk: "The disk is full: " + imported + " files were imported, the rest
+// were not." (`imported` counts files and folders, as "Imported N files" does).
+QString diskFullMessage(qint64 imported);
 
 struct ImportResult
 {

@@ -28,7 +28,8 @@ QString text(const QByteArray &nativePath)
 {
     throw FileError(QString::fromLatin1(FileError::ImportSource),
                     what + QLatin1Char(' ') + text(path) + QStringLiteral(": ") +
-                        qt_error_string(error));
+                        qt_error_string(error),
+                    error);
 }
 
 QDateTime toDateTime(const struct statx_timestamp &ts)

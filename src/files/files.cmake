@@ -1,6 +1,8 @@
 # Import of files and folder trees, opening stored files.
 target_sources(zelvik_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Importer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImportMarker.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImportRoom.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StoredCopyWriter.cpp
 )
 target_sources(zelvik_ui PRIVATE

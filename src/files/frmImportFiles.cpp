@@ -133,6 +133,7 @@ void frmImportFiles::ImportFiles(qint16 libIdx, const QString &parentId, const Q
     try {
         files::Importer importer(m_libraries.Connection(libIdx), m_libraries.Path(libIdx), this);
         importer.setFaultInjector(m_faults);
+        importer.setOptions(m_options);
         failure = importer.importFiles(parentId, paths).failure;
         ImportCnt = m_countBefore + importer.importCount();
     } catch (const db::DbError &e) { // no library of that index
@@ -141,7 +142,12 @@ void frmImportFiles::ImportFiles(qint16 libIdx, const QString &parentId, const Q
     m_importing = false;
 
     if (failure) {
-        Prompts::msgBox(failure->message());
+        // A full disk is no fault of one file: the message says what was kept.
+        if (failure->diskFull)
+            Prompts::msgBox(files::diskFullMessage(ImportCnt), MsgButtons::OK, {},
+                            MsgIcon::Warning);
+        else
+            Prompts::msgBox(failure->message());
         done(QDialog::Rejected);
     } else {
         cmdOK->setEnabled(true);

@@ -10,7 +10,9 @@
 // tests before each path at every nesting level, after letting pending events run.
 // A path that is neither file nor folder shows path + "doesn't exist" and the import goes on. Any
 // other failure shows "importfile error: when " + path + " Save block " + source + "->" +
-// description, ends the whole import and closes the dialog (what was imported before stays).
+// description, ends the whole import and closes the dialog (what was imported before stays). A
+// full disk ends it the same way with "The disk is full: " + ImportCnt + " files were imported,
+// the rest were not." (warning icon), ImportCnt counting only what is stored.
 // Each folder's new collection gets a node in the main window's tree (under the node of its
 // parent collection, tag "GRO", image "vclosed") once its batch is committed.
 //
@@ -62,6 +64,8 @@ public:
 
     // The test seam of files::Importer (not owned), applied to the next ImportFiles.
     void setFaultInjector(db::FaultInjector *faults) { m_faults = faults; }
+    // The batching of the next ImportFiles (the defaults of files::ImportOptions otherwise).
+    void setOptions(const files::ImportOptions &options) { m_options = options; }
 
 Q_SIGNALS:
     // ImportFiles has ended (by its last path, by Cancel or by a failure; after a failure the
@@ -89,6 +93,7 @@ private:
     bool m_importing = false;
     bool m_cancel = false;
     db::FaultInjector *m_faults = nullptr;
+    files::ImportOptions m_options;
 };
 
 } // namespace zelvik

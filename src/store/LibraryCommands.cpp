@@ -1,5 +1,6 @@
 #include "store/LibraryCommands.h"
 
+#include "files/ImportMarker.h"
 #include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
 #include "shell/services/APIStuff.h"
@@ -153,6 +154,8 @@ bool LibraryCommands::AddLibrary(const QString &path, const QString &rootName)
                             : QStringLiteral("An empty folder could not be made in its place.")),
             MsgButtons::OK, {}, MsgIcon::Warning);
     }
+    // An import that a crash ended left its marker: say what it did not keep.
+    files::reportInterruptedImports(path);
     return true;
 }
 

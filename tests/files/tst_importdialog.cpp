@@ -27,6 +27,8 @@ using db::FaultPoint;
 using test::MainWindowFixture;
 using test::SourceTree;
 
+Q_DECLARE_METATYPE(zelvik::MsgIcon)
+
 namespace {
 
 // What a scripted run of the dialog saw.
@@ -304,8 +306,26 @@ private Q_SLOTS:
         QCOMPARE(run.barMaximum, 3);
     }
 
+    void failureShowsItsMessageAndClosesTheDialog_data()
+    {
+        QTest::addColumn<int>("error"); // errno of the second file's failed copy
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<MsgIcon>("icon");
+        QTest::newRow("a read error")
+            << EIO
+            << "importfile error: when %1 Save block Import->Cannot write the stored copy in %2: "
+               "Input/output error"
+            << MsgIcon::None;
+        // A full disk says what was kept instead of naming the file.
+        QTest::newRow("a full disk")
+            << ENOSPC << "The disk is full: 1 files were imported, the rest were not."
+            << MsgIcon::Warning;
+    }
     void failureShowsItsMessageAndClosesTheDialog()
     {
+        QFETCH(int, error);
+        QFETCH(QString, message);
+        QFETCH(MsgIcon, icon);
         Window win;
         win.selectRoot();
         SourceTree src;
@@ -313,18 +333,17 @@ private Q_SLOTS:
         const QString second = src.file(QStringLiteral("second.txt"));
         win.w.prompts().queueOpenFiles({first, second, src.file(QStringLiteral("third.txt"))});
         DialogRun run;
-        win.faults.failAt(FaultPoint::Copy, 2, ENOSPC);
+        win.faults.failAt(FaultPoint::Copy, 2, error);
         win.queueImportDialog(run);
         win.w.prompts().queueMessage(MsgResult::OK);
         win.importFiles();
         QVERIFY(win.w.prompts().allAnswered());
-        const test::PromptRecord &message = win.w.prompts().records().at(2);
-        QCOMPARE(message.text, QStringLiteral("importfile error: when ") + second +
-                                   QStringLiteral(" Save block Import->Cannot write the stored "
-                                                  "copy in ") +
-                                   win.main.Path(win.lib) +
-                                   QStringLiteral("_tmp: No space left on device"));
-        QCOMPARE(message.icon, MsgIcon::None);
+        const test::PromptRecord &shown = win.w.prompts().records().at(2);
+        QCOMPARE(shown.text,
+                 message.contains(u'%')
+                     ? message.arg(second, win.main.Path(win.lib) + QStringLiteral("_tmp"))
+                     : message);
+        QCOMPARE(shown.icon, icon);
         QVERIFY(!run.visibleAfterwards);
         // The file before the failure stays and is listed.
         QCOMPARE(win.scalar(QStringLiteral("select count(*) from file where type = 'FIL'")),

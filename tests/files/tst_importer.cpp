@@ -4,11 +4,15 @@
 #include "FileBytes.h"
 #include "LibraryCheck.h"
 #include "LibraryQueries.h"
+#include "MainWindowFixture.h"
 #include "SourceTree.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
 #include "WriteProtection.h"
+#include "files/FileError.h"
+#include "files/ImportMarker.h"
 #include "files/Importer.h"
+#include "shell/frmMain.h"
 #include "store/engine/Connection.h"
 #include "store/engine/DbError.h"
 #include "store/engine/FaultInjector.h"
@@ -16,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -410,30 +415,45 @@ private Q_SLOTS:
     {
         QTest::addColumn<FaultPoint>("fault");
         QTest::addColumn<qint64>("ordinal");
+        QTest::addColumn<int>("code"); // errno of a copy, SQLite's code of a statement or commit
+        QTest::addColumn<bool>("undoesBatch"); // SQLite rolls the transaction back by itself
         QTest::addColumn<int>("batchFiles");
         QTest::addColumn<int>("filesKept");
         QTest::addColumn<bool>("collectionKept");
         QTest::addColumn<QString>("failedAt"); // "file 1" = the second file started, or a name
         // Statements in order: Docs's NewItem, then per file its row, link and link count.
         QTest::newRow("copy of the second file")
-            << FaultPoint::Copy << qint64(2) << 256 << 1 << true << "file 1";
+            << FaultPoint::Copy << qint64(2) << EIO << false << 256 << 1 << true << "file 1";
+        QTest::newRow("copy of the second file, disk full")
+            << FaultPoint::Copy << qint64(2) << ENOSPC << false << 256 << 1 << true << "file 1";
         QTest::newRow("the folder's collection")
-            << FaultPoint::Statement << qint64(1) << 256 << 0 << false << "Docs";
-        QTest::newRow("second file's row")
-            << FaultPoint::Statement << qint64(5) << 256 << 1 << true << "file 1";
-        QTest::newRow("second file's link")
-            << FaultPoint::Statement << qint64(6) << 256 << 1 << true << "file 1";
+            << FaultPoint::Statement << qint64(1) << SQLITE_IOERR << false << 256 << 0 << false
+            << "Docs";
+        QTest::newRow("second file's row") << FaultPoint::Statement << qint64(5) << SQLITE_IOERR
+                                           << false << 256 << 1 << true << "file 1";
+        QTest::newRow("second file's link") << FaultPoint::Statement << qint64(6) << SQLITE_IOERR
+                                            << false << 256 << 1 << true << "file 1";
         QTest::newRow("second file's link count")
-            << FaultPoint::Statement << qint64(7) << 256 << 1 << true << "file 1";
-        QTest::newRow("the only batch's commit")
-            << FaultPoint::Commit << qint64(1) << 256 << 0 << false << "d.txt";
+            << FaultPoint::Statement << qint64(7) << SQLITE_IOERR << false << 256 << 1 << true
+            << "file 1";
+        QTest::newRow("second file's row, disk full")
+            << FaultPoint::Statement << qint64(5) << SQLITE_FULL << false << 256 << 1 << true
+            << "file 1";
+        // The batch of Docs, a and b is committed; c's link fails and SQLite undoes the rest.
+        QTest::newRow("third file's link, batch undone by SQLite")
+            << FaultPoint::Statement << qint64(9) << SQLITE_FULL << true << 2 << 2 << true
+            << "file 2";
+        QTest::newRow("the only batch's commit") << FaultPoint::Commit << qint64(1) << SQLITE_IOERR
+                                                 << false << 256 << 0 << false << "d.txt";
         QTest::newRow("the second batch's commit")
-            << FaultPoint::Commit << qint64(2) << 2 << 2 << true << "d.txt";
+            << FaultPoint::Commit << qint64(2) << SQLITE_FULL << false << 2 << 2 << true << "d.txt";
     }
     void failureLeavesNothingHalfWritten()
     {
         QFETCH(FaultPoint, fault);
         QFETCH(qint64, ordinal);
+        QFETCH(int, code);
+        QFETCH(bool, undoesBatch);
         QFETCH(int, batchFiles);
         QFETCH(int, filesKept);
         QFETCH(bool, collectionKept);
@@ -448,23 +468,37 @@ private Q_SLOTS:
         importer.setOptions(batchesOf(batchFiles));
         const bool copy = fault == FaultPoint::Copy;
         const QString source = copy ? QStringLiteral("Import") : QStringLiteral("Database engine");
-        const QString description = copy ? QStringLiteral("Cannot write the stored copy in ") +
-                                               lib.tmpDir() +
-                                               QStringLiteral(": No space left on device")
-                                         : QStringLiteral("disk I/O error");
+        const QString description =
+            copy ? QStringLiteral("Cannot write the stored copy in ") + lib.tmpDir() +
+                       QStringLiteral(": ") + qt_error_string(code)
+            : code == SQLITE_FULL ? QStringLiteral("database or disk is full")
+                                  : QStringLiteral("disk I/O error");
         FaultInjector faults;
-        faults.failAt(fault, ordinal, copy ? ENOSPC : SQLITE_IOERR);
+        faults.failAt(fault, ordinal, code);
+        // SQLite itself rolls the whole transaction back on some failures (a full disk inside a
+        // statement): the action does so just before the injected failure.
+        faults.setAction([&](FaultPoint point, qint64 hit) {
+            if (undoesBatch && point == fault && hit == ordinal)
+                QCOMPARE(
+                    sqlite3_exec(lib.connection().handle(), "ROLLBACK", nullptr, nullptr, nullptr),
+                    SQLITE_OK);
+        });
         importer.setFaultInjector(&faults);
 
         const ImportResult result =
             importer.importFiles(QStringLiteral("0"), {src.path(QStringLiteral("Docs")), d});
         QCOMPARE(faults.injected(), 1);
         QVERIFY(result.failure);
-        const QString path = failedAt == u"file 1" ? rec.started.value(1) : src.path(failedAt);
+        const QString path = failedAt.startsWith(u"file ")
+                                 ? rec.started.value(failedAt.mid(5).toInt())
+                                 : src.path(failedAt);
         QCOMPARE(result.failure->message(), QStringLiteral("importfile error: when ") + path +
                                                 QStringLiteral(" Save block ") + source +
                                                 QStringLiteral("->") + description);
+        QCOMPARE(result.failure->diskFull, copy ? code == ENOSPC : code == SQLITE_FULL);
         QCOMPARE(countOf(lib, QStringLiteral("FIL")), filesKept);
+        // What is counted is what is stored (the collection counts once its folder is done).
+        QCOMPARE(importer.importCount(), qint64(filesKept));
         QCOMPARE(idOf(lib, QStringLiteral("Docs"), QStringLiteral("GRO")).isEmpty(),
                  !collectionKept);
         QCOMPARE(rec.collections.size(), collectionKept ? 1 : 0);
@@ -565,8 +599,25 @@ private Q_SLOTS:
         QCOMPARE(lib.scalar(QStringLiteral("select count(*) from FileRelation")).toInt(), 3);
     }
 
-    void crashLosesAtMostTheBatchInFlight()
+    void crashLosesAtMostTheBatchInFlightAndTheNextOpenSaysSo_data()
     {
+        QTest::addColumn<int>("batchFiles");
+        QTest::addColumn<int>("killAtCopy");
+        QTest::addColumn<int>("kept");    // files committed
+        QTest::addColumn<int>("counted"); // files the window had counted
+        // Killed half-way through a copy: the files before it were counted, the last whole
+        // batches committed.
+        QTest::newRow("in the third batch") << 3 << 8 << 6 << 7;
+        QTest::newRow("right after a commit") << 3 << 4 << 3 << 3;
+        QTest::newRow("before the first commit") << 256 << 4 << 0 << 3;
+        QTest::newRow("at the first copy") << 3 << 1 << 0 << 0;
+    }
+    void crashLosesAtMostTheBatchInFlightAndTheNextOpenSaysSo()
+    {
+        QFETCH(int, batchFiles);
+        QFETCH(int, killAtCopy);
+        QFETCH(int, kept);
+        QFETCH(int, counted);
         TestLibrary lib;
         SourceTree src;
         for (int i = 0; i < 10; ++i)
@@ -575,18 +626,16 @@ private Q_SLOTS:
         const QString dbPath = lib.path();
         lib.closeConnection();
 
-        // The child imports in batches of 3 and is killed half-way through the 8th copy:
-        // batches 1-3 and 4-6 are committed, 7 and 8 were in flight.
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
             db::Connection connection;
             connection.openPath(dbPath);
             Importer importer(connection, dbPath);
-            importer.setOptions(batchesOf(3));
+            importer.setOptions(batchesOf(batchFiles));
             FaultInjector faults;
-            faults.setAction([](FaultPoint point, qint64 hit) {
-                if (point == FaultPoint::Copy && hit == 8)
+            faults.setAction([killAtCopy](FaultPoint point, qint64 hit) {
+                if (point == FaultPoint::Copy && hit == killAtCopy)
                     ::kill(::getpid(), SIGKILL);
             });
             importer.setFaultInjector(&faults);
@@ -597,13 +646,93 @@ private Q_SLOTS:
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
+        // The next open says what was lost, once.
+        QString message;
+        {
+            test::MainWindowFixture w;
+            w.prompts().queueMessage(MsgResult::OK);
+            QVERIFY(w.main().AddLibrary(dbPath, {}));
+            QVERIFY(w.prompts().allAnswered());
+            QCOMPARE(w.prompts().records().size(), 1);
+            message = w.prompts().records().first().text;
+            QCOMPARE(w.prompts().records().first().icon, MsgIcon::Warning);
+        }
+
         lib.reopen();
-        QCOMPARE(countOf(lib, QStringLiteral("FIL")), 6);
-        QVERIFY(!idOf(lib, QStringLiteral("Many"), QStringLiteral("GRO")).isEmpty());
+        QCOMPARE(countOf(lib, QStringLiteral("FIL")), kept);
+        // The folder's collection came with the first batch.
+        QCOMPARE(idOf(lib, QStringLiteral("Many"), QStringLiteral("GRO")).isEmpty(), kept == 0);
+        const QString head =
+            QStringLiteral("The last import into ") + dbPath + QStringLiteral(" was interrupted");
+        QString last;
+        if (kept > 0) {
+            const QString id =
+                lib.scalar(QStringLiteral("select max(ID) from file where type = 'FIL'"))
+                    .toString();
+            last = lib.scalar(QStringLiteral("select path from file where ID = ") + id).toString() +
+                   QLatin1Char('/') +
+                   lib.scalar(QStringLiteral("select name from file where ID = ") + id).toString() +
+                   QStringLiteral(".txt");
+        }
+        if (counted == 0) {
+            QCOMPARE(message, head + QStringLiteral(" before it had counted anything."));
+        } else if (counted == kept) {
+            QCOMPARE(message, head +
+                                  QStringLiteral("; every item it had counted was kept, the last "
+                                                 "was ") +
+                                  last + QLatin1Char('.'));
+        } else if (kept > 0) {
+            QCOMPARE(message, head + QStringLiteral("; %1 items after ").arg(counted - kept) +
+                                  last + QStringLiteral(" were not kept."));
+        } else {
+            const QRegularExpression form(
+                QRegularExpression::escape(
+                    head + QStringLiteral("; %1 items after its start (").arg(counted)) +
+                QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\) were not kept\\.$"));
+            QVERIFY2(form.match(message).hasMatch(), qPrintable(message));
+        }
         QCOMPARE(libraryProblems(lib.connection(), lib.path(), /*allowOrphans=*/true),
                  QStringList());
-        // The 7th file's copy and the 8th's unfinished one: no row names them.
-        QCOMPARE(test::orphanCopies(lib.connection(), lib.path()).size(), 2);
+        // The counted but uncommitted files' copies and the unfinished one: no row names them.
+        // The marker is gone.
+        QCOMPARE(test::orphanCopies(lib.connection(), lib.path()).size(), counted - kept + 1);
+    }
+
+    void markerExistsOnlyWhileTheImportRuns()
+    {
+        TestLibrary lib;
+        SourceTree src;
+        const QString a = src.file(QStringLiteral("a.txt"));
+        const QString b = src.file(QStringLiteral("b.txt"));
+        const auto markers = [&] {
+            return QDir(lib.tmpDir())
+                .entryList({QStringLiteral(".zelvik-import-*.marker")}, QDir::Files | QDir::Hidden);
+        };
+        QStringList during;
+        Importer importer(lib.connection(), lib.path());
+        FaultInjector watch;
+        watch.setAction([&](FaultPoint point, qint64) {
+            if (point == FaultPoint::Copy)
+                during << markers();
+        });
+        importer.setFaultInjector(&watch);
+        QVERIFY(!importer.importFiles(QStringLiteral("0"), {a, b}).failure);
+        QCOMPARE(during.size(), 2);
+        QCOMPARE(during.first(),
+                 QStringLiteral(".zelvik-import-%1.marker").arg(qint64(::getpid())));
+        QVERIFY(markers().isEmpty());
+        // While it runs, the marker is locked: an open of the library elsewhere leaves it alone.
+        Importer second(lib.connection(), lib.path());
+        int reported = -1;
+        FaultInjector openDuring;
+        openDuring.setAction([&](FaultPoint point, qint64) {
+            if (point == FaultPoint::Copy && reported < 0)
+                reported = files::reportInterruptedImports(lib.path());
+        });
+        second.setFaultInjector(&openDuring);
+        QVERIFY(!second.importFiles(QStringLiteral("0"), {a}).failure);
+        QCOMPARE(reported, 0);
+        QCOMPARE(libraryProblems(lib.connection(), lib.path()), QStringList());
     }
 
     void emptyListAndBadTarget()
