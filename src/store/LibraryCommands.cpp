@@ -266,7 +266,7 @@ void LibraryCommands::openTemporaryDirectory()
     try {
         const QString path = m_main.Path(myDB::SplitKey(selected.Key()).libIdx);
         if (!path.isEmpty())
-            APIStuff::instance().openPath(path + QStringLiteral("_tmp/"));
+            APIStuff::instance().openPathOrWarn(path + QStringLiteral("_tmp/"));
     } catch (const db::DbError &) {
         // A node without a library index opens nothing.
     }
