@@ -65,7 +65,7 @@ void openStoredFile(const OpenContext &context, const QString &itemKey)
         if (!QFileInfo::exists(path))
             Prompts::msgBox(QStringLiteral("Lost file with name '") + path + QLatin1Char('\''),
                             MsgButtons::OK, QStringLiteral("Warning"), MsgIcon::Critical);
-        APIStuff::instance().openPath(path);
+        APIStuff::instance().openPathOrWarn(path);
     } catch (const db::DbError &e) {
         Prompts::msgBox(e.message());
     }

@@ -44,7 +44,8 @@ void openItem(const OpenContext &context, const ListItem &item, OpenWay way);
 // Opens the stored copy of the file item named by `itemKey`: "ERR" (OK, no icon) when rs holds
 // no rows, or when the item is not among them; nothing for ext "note"; the warning
 // "Lost file with name '" + path + "'" (title "Warning", error icon) when the copy is missing,
-// after which the path is still handed to the desktop (APIStuff::openPath).
+// after which the path is still handed to the desktop (APIStuff::openPathOrWarn, which warns
+// when the desktop cannot open it).
 void openStoredFile(const OpenContext &context, const QString &itemKey);
 
 // Enters the node whose key is the first two words of `itemKey`: selects it in the tree, lists

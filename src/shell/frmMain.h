@@ -73,7 +73,8 @@ public:
     // ------------------------------------------------------------------ lifecycle (shell)
     // The main window's load and unload, in the order of the start-up rules. Load reads every
     // setting once (from `settings`), opens the libraries of "LibLoaded" and re-selects the saved
-    // node and list item; unload writes the settings back and closes every library.
+    // node and list item (found under the index its library got in this run) and shows that
+    // item's summary; unload writes the settings back and closes every library.
     //
     // Form_Load runs once: a second call does nothing. `frame` (the window holding this one) and
     // `settings` must outlive the unload. Form_Unload runs once after a load (a second call, or a
@@ -213,6 +214,9 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void updateClock();
+    // At load: when `node` (the tree's selected node) is the saved node of SaveLibFile, gives
+    // SaveListItemKey the node's library index in place of the last run's.
+    void followReselectedLibrary(const TreeNode &node);
     void restoreSavedListItem();
     void saveSelection();
     void saveColumns();

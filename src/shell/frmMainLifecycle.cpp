@@ -112,10 +112,8 @@ void frmMain::Form_Load(MainFrame *frame, Settings &settings)
     m_libraryTree->setUp();
     // 11. The libraries, in order; each reports its own failure and the next one still opens.
     // An empty element names no library (the stored form ends with one).
-    for (const QString &path : libLoaded.split(u';')) {
-        if (!path.isEmpty())
-            AddLibrary(path, {});
-    }
+    for (const QString &path : LibraryRegister::splitLibraryList(libLoaded))
+        AddLibrary(path, {});
     // 12.
     CurLibIdx = -1;
     rs.reset();
@@ -141,9 +139,35 @@ void frmMain::Form_Load(MainFrame *frame, Settings &settings)
     }
     // 15. The node and list item of the last exit.
     const TreeNode selected = tvTreeView->SelectedItem();
-    if (!selected.isNull())
+    if (!selected.isNull()) {
+        followReselectedLibrary(selected);
         selectNode(selected);
+    }
     restoreSavedListItem();
+}
+
+void frmMain::followReselectedLibrary(const TreeNode &node)
+{
+    // The saved node is found again by its library's file, whatever index that library got in
+    // this run (an earlier library may have failed to open); the saved list item key still
+    // carries the index of the last run and must follow.
+    try {
+        const QString nodeKey = node.Key();
+        const qint16 libIdx = qint16(ValInt(nodeKey));
+        if (Path(libIdx) != SaveLibFile)
+            return; // not the node of the last exit
+        const qsizetype idAt = SaveListItemKey.indexOf(QStringLiteral("ID "));
+        if (idAt <= 0)
+            return;
+        const QString oldIndex = SaveListItemKey.left(idAt);
+        for (const QChar c : oldIndex) {
+            if (!c.isDigit())
+                return;
+        }
+        SaveListItemKey = QString::number(libIdx) + SaveListItemKey.mid(idAt);
+    } catch (...) {
+        // Restoring the selection ignores every error.
+    }
 }
 
 void frmMain::restoreSavedListItem()
@@ -154,6 +178,8 @@ void frmMain::restoreSavedListItem()
         if (!item.isNull()) {
             lvListView->setSelectedItem(item);
             item.EnsureVisible();
+            // The selected item's summary, as a click on it would show it.
+            ShowTxt(item);
         }
     } catch (...) {
     }

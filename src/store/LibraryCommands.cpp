@@ -269,7 +269,7 @@ void LibraryCommands::openTemporaryDirectory()
     try {
         const QString path = m_main.Path(myDB::SplitKey(selected.Key()).libIdx);
         if (!path.isEmpty())
-            APIStuff::instance().openPath(myDB::TempDir(path) + u'/');
+            APIStuff::instance().openPathOrWarn(myDB::TempDir(path) + u'/');
     } catch (const db::DbError &) {
         // A node without a library index opens nothing.
     }

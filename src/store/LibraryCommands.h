@@ -45,7 +45,8 @@ public:
     // and temporary directory. Nothing when no node is selected.
     void closeLibrary();
     // "Open Temporary Directory": opens the selected node's library's path + "_tmp/" with the
-    // desktop. Nothing when no node is selected.
+    // desktop (APIStuff::openPathOrWarn: a warning when the desktop cannot open it). Nothing
+    // when no node is selected.
     void openTemporaryDirectory();
 
     // Deletes the database file `path` and the folder path + "_tmp" with its contents. Read-only

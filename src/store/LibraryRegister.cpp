@@ -121,10 +121,47 @@ void LibraryRegister::closeAll()
 
 QString LibraryRegister::openLibraryList() const
 {
+    return joinLibraryList(openPaths());
+}
+
+QString LibraryRegister::joinLibraryList(const QStringList &paths)
+{
     QString text;
-    for (const OpenEntry &open : m_openList)
-        text += open.path + u';';
+    for (const QString &path : paths) {
+        if (path.isEmpty())
+            continue;
+        for (const QChar c : path) {
+            // A backslash is legal in a file name, so it is escaped too: otherwise a path ending
+            // in "\" could not be told from one whose separator was escaped.
+            if (c == u';' || c == u'\\')
+                text += u'\\';
+            text += c;
+        }
+        text += u';';
+    }
     return text;
+}
+
+QStringList LibraryRegister::splitLibraryList(const QString &text)
+{
+    QStringList paths;
+    QString path;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\\' && i + 1 < text.size() &&
+            (text.at(i + 1) == u';' || text.at(i + 1) == u'\\')) {
+            path += text.at(++i);
+        } else if (c == u';') {
+            if (!path.isEmpty())
+                paths << path;
+            path.clear();
+        } else {
+            path += c;
+        }
+    }
+    if (!path.isEmpty())
+        paths << path; // a last path without its ";" still names a library
+    return paths;
 }
 
 bool LibraryRegister::isAlreadyOpen(const QString &path) const

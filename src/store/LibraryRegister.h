@@ -6,7 +6,8 @@
 //   with the empty path and no connection.
 // - Path(i) is the database path exactly as it was passed to add().
 // - The open-library list holds the path of every open library in opening order. Its stored form
-//   (the setting "LibLoaded") is each path followed by ";" (openLibraryList()). Entries are
+//   (the setting "LibLoaded") is each path followed by ";" (openLibraryList()), with a ";" or
+//   "\" inside a path written as "\;" or "\\" (joinLibraryList()). Entries are
 //   compared by the file they name (sameFile()), never by a search for a piece of text: paths
 //   differ in letter case on Linux and one path may be part of another.
 //
@@ -71,9 +72,17 @@ public:
     // open-library list stays as it is, so that it can be saved afterwards. Never throws.
     void closeAll();
 
-    // The open-library list, in opening order, and its stored form: each path + ";".
+    // The open-library list, in opening order, and its stored form: joinLibraryList(openPaths()).
     QStringList openPaths() const;
     QString openLibraryList() const;
+    // The stored form of a list of paths: each path followed by ";", where a ";" inside a path is
+    // written "\;" and a backslash "\\". A path with neither is written as it is, so the
+    // list of plain paths reads "a;b;". Empty paths are left out (they name no library).
+    static QString joinLibraryList(const QStringList &paths);
+    // The paths of a stored list, in order: the inverse of joinLibraryList. Empty elements are
+    // skipped (the list ends with one); a backslash before any other character, or at the end,
+    // stands for itself, so a text written before the escape existed reads as it did.
+    static QStringList splitLibraryList(const QString &text);
     // Whether the open-library list has an entry naming the same file as `path`.
     bool isAlreadyOpen(const QString &path) const;
 

@@ -1,5 +1,6 @@
 // Opening items of the list: stored copies through the desktop (never the source), the warning
-// for a lost copy, notes, and collections entered as a click would.
+// for a lost copy, notes, and collections entered as a click would; the warning when the desktop
+// cannot open a file or folder.
 #include "LibraryCheck.h"
 #include "LibraryQueries.h"
 #include "MainWindowFixture.h"
@@ -281,6 +282,48 @@ private Q_SLOTS:
         QCOMPARE(l.main.lvListView->Count(), listed);
         QVERIFY(l.w.desktop().openedPaths().isEmpty());
         QVERIFY(l.w.prompts().records().isEmpty());
+    }
+
+    // Both commands that hand a path to the desktop say so when the desktop refuses it, and say
+    // nothing when it accepts.
+    void desktopRefusalIsReported_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("stored file, refused") << "file" << false;
+        QTest::newRow("stored file, accepted") << "file" << true;
+        QTest::newRow("temporary directory, refused") << "tmp" << false;
+        QTest::newRow("temporary directory, accepted") << "tmp" << true;
+    }
+    void desktopRefusalIsReported()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, accepted);
+        Library l;
+        l.w.desktop().setOpenResult(accepted);
+        if (!accepted)
+            l.w.prompts().queueMessage(MsgResult::OK);
+        QString path;
+        if (command == u"file") {
+            path = l.copyOf(l.pdf, QStringLiteral("pdf"));
+            l.open(l.item(l.pdf));
+        } else {
+            path = l.main.Path(l.lib) + QStringLiteral("_tmp/");
+            l.main.findChild<QAction *>(QStringLiteral("mnupop_lib_optmp"))->trigger();
+        }
+        QVERIFY(l.w.prompts().allAnswered());
+        QCOMPARE(l.w.desktop().openedPaths(), QStringList{path});
+        if (accepted) {
+            QVERIFY(l.w.prompts().records().isEmpty());
+            return;
+        }
+        QCOMPARE(l.w.prompts().records().size(), 1);
+        const test::PromptRecord &warning = l.w.prompts().records().first();
+        QCOMPARE(warning.text, QStringLiteral("No application is set up to open '") + path +
+                                   QStringLiteral("'."));
+        QCOMPARE(warning.title, QStringLiteral("Warning"));
+        QCOMPARE(warning.icon, MsgIcon::Warning);
+        QCOMPARE(warning.buttons, MsgButtons::OK);
     }
 
     void withoutRowsTheAnswerIsErr()

@@ -17,6 +17,7 @@
 #include "store/engine/Recordset.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QToolBar>
@@ -31,6 +32,17 @@ QString makeLibraryWithCollection(MainWindowFixture &w, const QString &fileName,
 {
     return test::LibraryContent(w.makeLibrary(fileName))
         .collection(QStringLiteral("0"), collection);
+}
+
+// A copy of the template at `folder` + "/" + `fileName`, for libraries that outlive one fixture
+// (a second start of the program reads them again).
+QString copyTemplate(const QTemporaryDir &folder, const QString &fileName)
+{
+    const QString path = folder.path() + u'/' + fileName;
+    if (!QFile::copy(QStringLiteral(ZELVIK_TEMPLATE_PATH), path))
+        return {};
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::ReadOwner);
+    return path;
 }
 
 QAction *viewButton(const MainWindowFixture &w, int mode)
@@ -420,11 +432,123 @@ private Q_SLOTS:
         QCOMPARE(a, qint16(0));
         QCOMPARE(b, qint16(1));
         w.unload();
+        // The ";" inside the second path is escaped; the plain path is written as it is.
         QCOMPARE(w.settings().getSetting("LibLoaded"),
-                 w.libraryFolder() + "/a.mdb;" + w.libraryFolder() + "/sub/b;c.mdb;");
+                 w.libraryFolder() + "/a.mdb;" + w.libraryFolder() + "/sub/b\\;c.mdb;");
         QVERIFY(!w.main().libraries().isOpen(a));
         QVERIFY(!w.main().libraries().isOpen(b));
         QCOMPARE(w.main().Path(a), QString());
+    }
+
+    // Libraries whose paths hold ";" or "\\" are open again at the next start, in their order.
+    void openLibrariesComeBackAtTheNextStart()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QStringList names{"plain.mdb", "semi;colon.mdb", "back\\slash.mdb", "ends;"};
+        QStringList paths;
+        for (const QString &name : names) {
+            paths << copyTemplate(folder, name);
+            QVERIFY(!paths.constLast().isEmpty());
+        }
+        QByteArray saved;
+        {
+            MainWindowFixture first;
+            for (const QString &path : paths)
+                QVERIFY(first.main().AddLibrary(path, {}));
+            first.unload();
+            saved = first.settingsFolder().read();
+        }
+        MainWindowFixture second(saved);
+        QVERIFY(second.prompts().records().isEmpty());
+        QCOMPARE(second.main().LIB_CNT(), qint16(paths.size()));
+        for (qint16 i = 0; i < qint16(paths.size()); ++i) {
+            QCOMPARE(second.main().Path(i), paths.at(i));
+            QVERIFY(second.main().tvTreeView->contains(MainWindowFixture::nodeKey(i, "0")));
+        }
+    }
+
+    // A list written before paths were escaped reads as it did and is written back unchanged.
+    void plainLibLoadedReadsAsBefore()
+    {
+        MainWindowFixture w({}, MainWindowFixture::Deferred);
+        const QString a = w.makeLibrary("a.mdb");
+        const QString b = w.makeLibrary("sub dir/b.mdb");
+        const QString stored = a + ";" + b + ";";
+        w.settings().saveSetting("LibLoaded", stored);
+        w.load();
+        QCOMPARE(w.main().LIB_CNT(), qint16(2));
+        QCOMPARE(w.main().Path(0), a);
+        QCOMPARE(w.main().Path(1), b);
+        w.unload();
+        QCOMPARE(w.settings().getSetting("LibLoaded"), stored);
+    }
+
+    // The saved item is selected again and summarised when its library opens under another index
+    // than in the last run.
+    void savedItemFollowsItsLibrarysNewIndex_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<qint16>("newIndex");
+        QTest::newRow("same order") << "none" << qint16(1);
+        QTest::newRow("first library missing") << "first missing" << qint16(0);
+        QTest::newRow("order reversed") << "reversed" << qint16(0);
+    }
+    void savedItemFollowsItsLibrarysNewIndex()
+    {
+        QFETCH(QString, change);
+        QFETCH(qint16, newIndex);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString first = copyTemplate(folder, "first.mdb");
+        const QString second = copyTemplate(folder, "second.mdb");
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        test::LibraryContent(first).collection("0", "Elsewhere");
+        QString papers;
+        QString chapter;
+        {
+            test::LibraryContent content(second);
+            papers = content.collection("0", "Papers");
+            chapter = content.collection(papers, "Chapter Two");
+        }
+        QByteArray saved;
+        {
+            MainWindowFixture w;
+            QVERIFY(w.main().AddLibrary(first, {}));
+            QVERIFY(w.main().AddLibrary(second, {}));
+            const TreeNode node = w.main().tvTreeView->Nodes("1ID " + papers);
+            w.main().tvTreeView->setSelectedItem(node);
+            w.main().selectNode(node);
+            w.main().lvListView->setSelectedItem(
+                w.main().lvListView->ListItems("1ID " + chapter + " " + papers));
+            w.unload();
+            QCOMPARE(w.settings().getSetting("SaveNodeKey"), "1ID " + papers);
+            QCOMPARE(w.settings().getSetting("SaveListItemKey"), "1ID " + chapter + " " + papers);
+            saved = w.settingsFolder().read();
+        }
+
+        MainWindowFixture w(saved, MainWindowFixture::Deferred);
+        if (change == u"first missing") {
+            QVERIFY(QFile::remove(first));
+            QVERIFY(QDir(first + "_tmp").removeRecursively());
+            w.prompts().queueMessage(MsgResult::OK); // "Sorry, can't add library ..."
+        } else if (change == u"reversed") {
+            w.settings().saveSetting("LibLoaded", second + ";" + first + ";");
+        }
+        w.load();
+        QVERIFY(w.prompts().allAnswered());
+        frmMain &m = w.main();
+        QCOMPARE(m.Path(newIndex), second);
+        const QString prefix = QString::number(newIndex) + "ID ";
+        QCOMPARE(m.tvTreeView->SelectedItem().Key(), prefix + papers);
+        const QString itemKey = prefix + chapter + " " + papers;
+        const ListItem selected = m.lvListView->SelectedItem();
+        QVERIFY(!selected.isNull());
+        QCOMPARE(selected.Key(), itemKey);
+        QVERIFY2(m.RTB->toPlainText().contains("NAME: Chapter Two"),
+                 qPrintable(m.RTB->toPlainText()));
+        w.unload();
+        QCOMPARE(w.settings().getSetting("SaveListItemKey"), itemKey);
     }
 
     void keysCompareWithoutRegardToCase()

@@ -55,6 +55,52 @@ private Q_SLOTS:
         QCOMPARE(reg.add(a), qint16(2));
     }
 
+    // The stored form of the open-library list: plain paths as they always were, ";" and "\"
+    // inside a path escaped, and every list read back as written.
+    void libraryListRoundTrips_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty list") << QStringList{} << "";
+        QTest::newRow("plain paths")
+            << QStringList{"/lib/a.mdb", "/lib/sub dir/b.mdb"} << "/lib/a.mdb;/lib/sub dir/b.mdb;";
+        QTest::newRow("semicolon inside")
+            << QStringList{"/lib/b;c.mdb", "/x.mdb"} << "/lib/b\\;c.mdb;/x.mdb;";
+        QTest::newRow("backslash inside") << QStringList{"/lib/a\\b.mdb"} << "/lib/a\\\\b.mdb;";
+        QTest::newRow("ending in a semicolon") << QStringList{"/lib/a;", "/b"} << "/lib/a\\;;/b;";
+        QTest::newRow("ending in a backslash") << QStringList{"/lib/a\\", "/b"} << "/lib/a\\\\;/b;";
+        QTest::newRow("backslash before a semicolon")
+            << QStringList{"/a\\;b", "/c;;\\\\d"} << "/a\\\\\\;b;/c\\;\\;\\\\\\\\d;";
+    }
+    void libraryListRoundTrips()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QString, stored);
+        QCOMPARE(LibraryRegister::joinLibraryList(paths), stored);
+        QCOMPARE(LibraryRegister::splitLibraryList(stored), paths);
+    }
+
+    // Texts the program did not write itself (by hand, or before paths were escaped) read as
+    // the plain split did: empty elements skipped, a last path without ";" kept, a backslash
+    // before another character kept as it is.
+    void libraryListReadsOlderTexts_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("empty elements") << ";/a.mdb;;/b.mdb;" << QStringList{"/a.mdb", "/b.mdb"};
+        QTest::newRow("no final separator") << "/a.mdb;/b.mdb" << QStringList{"/a.mdb", "/b.mdb"};
+        QTest::newRow("lone backslash")
+            << "/a\\b.mdb;C:\\lib\\x.mdb;" << QStringList{"/a\\b.mdb", "C:\\lib\\x.mdb"};
+        QTest::newRow("backslash at the very end")
+            << "/a.mdb;/b\\" << QStringList{"/a.mdb", "/b\\"};
+    }
+    void libraryListReadsOlderTexts()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, paths);
+        QCOMPARE(LibraryRegister::splitLibraryList(stored), paths);
+    }
+
     void indexesAreHandedOutInOrderAndNeverReused()
     {
         QTemporaryDir dir;

@@ -1,5 +1,7 @@
 #include "shell/services/APIStuff.h"
 
+#include "shell/services/Prompts.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,6 +12,21 @@ APIStuff *g_desktop = nullptr;
 }
 
 APIStuff::~APIStuff() = default;
+
+bool APIStuff::openPathOrWarn(const QString &path)
+{
+    if (openPath(path))
+        return true;
+    // Without this the refusal would only reach the log, and the user would see nothing happen.
+    Prompts::msgBox(noApplicationText(path), MsgButtons::OK, QStringLiteral("Warning"),
+                    MsgIcon::Warning);
+    return false;
+}
+
+QString APIStuff::noApplicationText(const QString &path)
+{
+    return QStringLiteral("No application is set up to open '") + path + QStringLiteral("'.");
+}
 
 QString APIStuff::dataFilePath(const QString &name) const
 {

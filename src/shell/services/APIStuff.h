@@ -21,8 +21,16 @@ public:
     virtual ~APIStuff();
 
     // Opens the file or folder at `path` with the desktop's application for it (a folder in the
-    // file browser). Returns whether the desktop accepted the request; most callers ignore it.
+    // file browser). Returns whether the desktop accepted the request (false when nothing on the
+    // desktop can open it).
     virtual bool openPath(const QString &path) = 0;
+
+    // openPath(path); when the desktop refuses, tells the user so through Prompts:
+    // noApplicationText(path), title "Warning", warning icon, OK button. Returns openPath's
+    // result. The commands that open a file or folder for the user call this one.
+    bool openPathOrWarn(const QString &path);
+    // "No application is set up to open '" + path + "'."
+    static QString noApplicationText(const QString &path);
 
     // Shows the desktop's properties sheet of the file at `path`. Returns whether the desktop
     // showed it (false when no file manager answers).
