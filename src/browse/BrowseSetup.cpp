@@ -26,6 +26,7 @@ void frmMain::setupBrowse()
         lvListView->setSmallIcons(imgsmall);
     m_itemList = new ItemList(*this);
     connect(m_itemList->filterBox(), &FilterBox::filterChanged, this, &frmMain::RefreshList);
+    connect(m_itemList->filterBox(), &FilterBox::statusTextChanged, this, &frmMain::setStatusText);
     m_summaryPane = new SummaryPane(*this);
     m_nodeSelection = new NodeSelection(*this);
 }

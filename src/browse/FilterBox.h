@@ -35,12 +35,26 @@ public:
     // to be re-run and the list refilled for the tree's selected node. Then, when `rs` is open:
     // with MaxEntries or more entries the MaxEntries-th goes; the text becomes the first entry
     // unless it already is. A condition the database rejects, or no result set, leaves the list
-    // empty; no message is shown.
+    // empty; no message is shown. A condition the database rejects also marks the box (see
+    // isMarkedRejected()) and asks for the status text RejectedText + the engine's description;
+    // the next condition it accepts clears the mark (and that text). A condition that matches
+    // nothing, or whose query the user stopped, leaves the box unmarked.
     void apply();
+
+    // The box shows that the database rejected its condition: a light red field and the reason
+    // as its tool tip (property "conditionRejected" true).
+    bool isMarkedRejected() const;
+    // Node selection applies the box's text too: it reports the outcome here.
+    void markRejected(const QString &reason);
+    void markAccepted();
+
+    static const QString RejectedText; // "Condition rejected: "
 
 Q_SIGNALS:
     // `rs` holds a new filter: re-run it and refill the list (frmMain::RefreshList), at once.
     void filterChanged();
+    // A text for the status bar's second panel (frmMain::setStatusText).
+    void statusTextChanged(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,6 +63,7 @@ private:
     QComboBox &m_box;
     ListView &m_list;
     std::function<db::Recordset *()> m_rs;
+    bool m_rejected = false;
 };
 
 } // namespace zelvik

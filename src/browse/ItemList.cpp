@@ -379,8 +379,12 @@ void ItemList::afterLabelEdit(const ListItem &item, const QString &newString, bo
     try {
         const QString key = item.Key();
         const myDB::KeyParts parts = myDB::SplitKey(key);
-        // RenameItem reports its own failures ("Bad name:" ...); the item keeps the new text.
-        myDB::RenameItem(m_main.Connection(parts.libIdx), parts.itemId, newString);
+        // RenameItem reports its own failures ("Bad name:" ...); the item keeps the new text,
+        // and the status bar says why the name was not stored (a locked library, say).
+        const QString failure =
+            myDB::RenameItem(m_main.Connection(parts.libIdx), parts.itemId, newString);
+        if (!failure.isEmpty())
+            m_main.setStatusText(failure);
         const QString tag = item.Tag();
         if (tag == u"GRO" || tag == u"SER") {
             const TreeNode node = m_main.tvTreeView->find(myDB::NodeKeyOf(key));

@@ -1,5 +1,6 @@
 #include "browse/NodeSelection.h"
 
+#include "browse/FilterBox.h"
 #include "browse/ItemList.h"
 #include "browse/ItemQuery.h"
 #include "browse/NavigationHistory.h"
@@ -72,7 +73,14 @@ void NodeSelection::select(const TreeNode &node)
     }
 
     try {
-        m_main.rs->setFilter(m_main.filter->currentText());
+        FilterBox *box = m_main.itemList()->filterBox();
+        try {
+            m_main.rs->setFilter(m_main.filter->currentText());
+        } catch (const db::DbError &error) {
+            box->markRejected(error.description());
+            throw;
+        }
+        box->markAccepted();
         m_main.itemList()->setListedNodeKey(node.Key());
         m_main.FreshLV(node);
         // A query the user stopped has closed `rs`: no visit to come back to.

@@ -77,7 +77,7 @@ QString NewItem(db::Connection &connection, const QString &parentId, const QStri
     return id;
 }
 
-void RenameItem(db::Connection &connection, const QString &id, const QString &newName)
+QString RenameItem(db::Connection &connection, const QString &id, const QString &newName)
 {
     QString doubled = newName;
     doubled.replace(u'\'', QStringLiteral("''"));
@@ -87,9 +87,11 @@ void RenameItem(db::Connection &connection, const QString &id, const QString &ne
                             SQLITE_MISMATCH);
         connection.execute(QStringLiteral("UPDATE file SET name = '") + doubled +
                            QStringLiteral("' WHERE ID = ") + id);
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &error) {
         Prompts::msgBox(QStringLiteral("Bad name:") + doubled, MsgButtons::OK);
+        return error.message();
     }
+    return {};
 }
 
 void CleanName(QString &name)

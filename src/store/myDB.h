@@ -30,8 +30,10 @@ QString NewItem(db::Connection &connection, const QString &parentId, const QStri
 
 // Runs "UPDATE file SET name = '" + name with every "'" doubled + "' WHERE ID = " + id. On any
 // failure (a database error, an ID that is not a number) shows "Bad name:" + the doubled name in
-// a message box with an OK button (Prompts) and changes nothing; it never throws.
-void RenameItem(db::Connection &connection, const QString &id, const QString &newName);
+// a message box with an OK button (Prompts) and changes nothing; it never throws. Returns the
+// failure's message (source + "->" + description, e.g. the library locked by another program),
+// empty when the name was stored, so that a caller can say why.
+QString RenameItem(db::Connection &connection, const QString &id, const QString &newName);
 
 // Removes \ / : * ? < > | and then line feeds, carriage returns and double quotes, and keeps the
 // first 50 characters (one fewer when the 50th would split a surrogate pair).

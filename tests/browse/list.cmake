@@ -7,6 +7,7 @@ list(APPEND TEST_SOURCES
     tst_summarypane.cpp
     tst_history.cpp
     tst_querystop.cpp
+    tst_idlelibrary.cpp
 )
 list(APPEND TEST_CLASSES TestItemQuery TestNodeSelection TestItemList TestSummaryPane TestHistory
-    TestQueryStop)
+    TestQueryStop TestIdleLibrary)

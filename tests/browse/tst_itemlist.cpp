@@ -223,6 +223,83 @@ private Q_SLOTS:
         QCOMPARE(filter->currentText(), QStringLiteral("nosuchcolumn = 1"));
     }
 
+    // Three outcomes of a condition: accepted with rows, accepted matching nothing (a plain empty
+    // list), rejected by the database (an empty list too, no message, but the box marked and the
+    // reason in the status bar). The mark goes with the next accepted condition. Node selection
+    // applies the box's text the same way.
+    void filterOutcomes_data()
+    {
+        QTest::addColumn<QString>("way");    // box: Enter in the box; node: a node selection
+        QTest::addColumn<QString>("before"); // a condition applied first, or empty
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("status"); // how the status text begins; empty: no rejection
+        const QString rejected = QStringLiteral("nosuchcolumn = 1");
+        const QString reason = QStringLiteral("Condition rejected: no such column: nosuchcolumn");
+        QTest::newRow("accepted with rows") << "box"
+                                            << ""
+                                            << "ext = 'pdf'" << 1 << "";
+        QTest::newRow("accepted, nothing matches") << "box"
+                                                   << ""
+                                                   << "ext = 'zip'" << 0 << "";
+        QTest::newRow("rejected") << "box"
+                                  << "" << rejected << 0 << reason;
+        QTest::newRow("rejected, then accepted with rows")
+            << "box" << rejected << "ext = 'doc'" << 1 << "";
+        QTest::newRow("rejected, then accepted matching nothing")
+            << "box" << rejected << "ext = 'zip'" << 0 << "";
+        QTest::newRow("unbalanced quote") << "box"
+                                          << ""
+                                          << "ext = 'pdf" << 0 << "Condition rejected: ";
+        QTest::newRow("node selection, rejected") << "node"
+                                                  << "" << rejected << 0 << reason;
+        QTest::newRow("node selection, accepted after a rejection")
+            << "node" << rejected << "ext = 'pdf'" << 1 << "";
+    }
+    void filterOutcomes()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, before);
+        QFETCH(QString, condition);
+        QFETCH(int, count);
+        QFETCH(QString, status);
+        BrowseWindow w;
+        LibraryContent &c = w.content();
+        const QString p = c.collection(QStringLiteral("0"), QStringLiteral("Papers"));
+        c.file(p, QStringLiteral("a"), QStringLiteral("pdf"));
+        c.file(p, QStringLiteral("b"), QStringLiteral("doc"));
+        w.open();
+        w.select(p);
+        QComboBox *filter = w.main().filter;
+        FilterBox *box = w.main().itemList()->filterBox();
+        const QColor normal = filter->lineEdit()->palette().color(QPalette::Base);
+        if (!before.isEmpty()) {
+            filter->setEditText(before);
+            box->apply();
+            QVERIFY(box->isMarkedRejected());
+        }
+        filter->setEditText(condition);
+        if (way == u"box")
+            box->apply();
+        else
+            w.select(p);
+
+        QCOMPARE(w.list().Count(), count);
+        QVERIFY(w.prompts().records().isEmpty()); // never a message box
+        const bool marked = !status.isEmpty();
+        QCOMPARE(box->isMarkedRejected(), marked);
+        QCOMPARE(filter->property("conditionRejected").toBool(), marked);
+        QCOMPARE(filter->lineEdit()->palette().color(QPalette::Base) != normal, marked);
+        if (marked)
+            QVERIFY2(w.main().statusText().startsWith(status) &&
+                         w.main().statusText().size() > FilterBox::RejectedText.size(),
+                     qPrintable(w.main().statusText()));
+        else
+            QVERIFY2(!w.main().statusText().startsWith(FilterBox::RejectedText),
+                     qPrintable(w.main().statusText()));
+        QCOMPARE(filter->currentText(), condition);
+    }
+
     void headerClicksFollowTheTagRules()
     {
         BrowseWindow w;

@@ -1,6 +1,7 @@
 // Queries that run long, watched and stopped through the engine's QueryWatch: row stepping and
 // recordCount stop, the statement can run again, nothing stays locked, no call re-enters SQLite
-// while a query runs, and writes are never stopped.
+// while a query runs (the release of idle statements waits for it), and writes are never stopped.
+#include "OtherProgram.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
 #include "store/engine/Connection.h"
@@ -216,6 +217,43 @@ private Q_SLOTS:
         QVERIFY(other.tableNames().contains(QStringLiteral("block")));
         open.moveFirst();
         QVERIFY(!open.isEOF());
+    }
+
+    // The release of idle statements posted to the event loop is not carried out while a watch
+    // runs the window's events inside a query: it waits for the next round, after the query.
+    void idleReleaseWaitsForTheRunningQuery()
+    {
+        TestLibrary lib;
+        addFiles(lib.connection(), 200);
+        Recordset walking;
+        walking.open(QStringLiteral("select * from file where ID >= 100"), lib.connection());
+        walking.moveNext();
+        const qint64 id = walking.value(QStringLiteral("ID")).toLongLong();
+
+        // Runs the events at each tick, as the window's watch does, and stops at the third.
+        struct EventsWatch : RecordingWatch
+        {
+            bool tick() override
+            {
+                QCoreApplication::processEvents(); // the posted release runs here, and waits
+                RecordingWatch::tick();
+                return ticks >= 3;
+            }
+        } events;
+        {
+            WatchScope scope(events);
+            Recordset slow;
+            slow.open(Base + QStringLiteral("WHERE ") + RecursiveIn, lib.connection());
+            QCOMPARE(errorCode([&] { slow.isEOF(); }), DbError::QueryStopped);
+        }
+        QCOMPARE(events.ticks, 3);
+        QCOMPARE(walking.value(QStringLiteral("ID")).toLongLong(), id);
+        zelvik::test::OtherProgram other(lib.path());
+        QCOMPARE(other.write(), SQLITE_BUSY);
+        QCoreApplication::processEvents();
+        QCOMPARE(other.write(), SQLITE_OK);
+        walking.moveNext();
+        QCOMPARE(walking.value(QStringLiteral("ID")).toLongLong(), id + 1);
     }
 
     // Before the delay the watch hears nothing (an hour: no query here runs that long).

@@ -1,6 +1,7 @@
 // Recordset: opening, counting, moving, reading, writing, Find, Filter, Requery, cursors.
 
 #include "DbErrorCode.h"
+#include "OtherProgram.h"
 #include "SeedLibrary.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
@@ -13,6 +14,7 @@
 
 using namespace zelvik::db;
 using zelvik::test::errorCode;
+using zelvik::test::OtherProgram;
 using zelvik::test::TestLibrary;
 
 namespace {
@@ -609,6 +611,134 @@ private Q_SLOTS:
         walking.close();
         QCOMPARE(other.execute(QStringLiteral("UPDATE FileRelation SET delFlag = false")),
                  qint64(3));
+    }
+
+    // Between user actions the connection parks a set standing on a row: its statement is
+    // reset, so another program can write, and the set goes on after that row.
+    void parkedSetGoesOnWhereItStood_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("steps");     // moves after the first row
+        QTest::addColumn<int>("current");   // the ID of the row it stands on then
+        QTest::addColumn<QString>("other"); // what the other program writes meanwhile
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("rest"); // the IDs from the row the action leaves it on
+
+        const QString table = QStringLiteral("select * from file where ID >= 100");
+        const QString byName = table + QStringLiteral(" order by name");
+        const QString join = kJoin + QStringLiteral(" WHERE delFlag = false and ParentID =100");
+        const QString none;
+        QTest::newRow("table, next") << table << 2 << 102 << none << "next"
+                                     << "103,104,105,106";
+        QTest::newRow("table, find") << table << 2 << 102 << none << "find 105"
+                                     << "105,106";
+        QTest::newRow("table, update and next") << table << 2 << 102 << none << "update"
+                                                << "103,104,105,106";
+        QTest::newRow("table, delete and next") << table << 2 << 102 << none << "delete"
+                                                << "103,104,105,106";
+        QTest::newRow("table, last row, next") << table << 6 << 106 << none << "next"
+                                               << "";
+        QTest::newRow("table, the row deleted elsewhere")
+            << table << 2 << 102 << "DELETE FROM file WHERE ID = 102"
+            << "next"
+            << "103,104,105,106";
+        QTest::newRow("table, an earlier row deleted elsewhere")
+            << table << 2 << 102 << "DELETE FROM file WHERE ID = 100"
+            << "next"
+            << "103,104,105,106";
+        QTest::newRow("sorted, a row added before it elsewhere")
+            << byName << 2 << 100
+            << "INSERT INTO file (ID, name, type, linknum) VALUES (200, 'aaa', 'FIL', 1)"
+            << "next"
+            << "101,102,104,105";
+        QTest::newRow("join, next") << join << 1 << 102 << none << "next"
+                                    << "104,105";
+        QTest::newRow("join, find") << join << 1 << 102 << none << "find 105"
+                                    << "105";
+        QTest::newRow("join, the row changed elsewhere")
+            << join << 1 << 102 << "UPDATE file SET subject = 'changed' WHERE ID = 102"
+            << "next"
+            << "104,105";
+    }
+    void parkedSetGoesOnWhereItStood()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, steps);
+        QFETCH(int, current);
+        QFETCH(QString, other);
+        QFETCH(QString, action);
+        QFETCH(QString, rest);
+        TestLibrary lib;
+        zelvik::test::seedLibrary(lib);
+        Recordset rs;
+        rs.open(source, lib.connection());
+        for (int i = 0; i < steps; ++i)
+            rs.moveNext();
+        QCOMPARE(rs.value(QStringLiteral("ID")).toInt(), current);
+        OtherProgram writer(lib.path());
+        QCOMPARE(writer.write(), SQLITE_BUSY); // the statement holds the library
+
+        lib.connection().releaseIdleStatements();
+        QCOMPARE(writer.write(), SQLITE_OK);
+        if (!other.isEmpty())
+            QCOMPARE(writer.execute(other.toUtf8().constData()), SQLITE_OK);
+        QCOMPARE(rs.value(QStringLiteral("ID")).toInt(), current);
+
+        if (action == u"next") {
+            rs.moveNext();
+        } else if (action.startsWith(u"find ")) {
+            rs.find(QStringLiteral("ID = ") + action.mid(5));
+        } else if (action == u"update") {
+            rs.setValue(QStringLiteral("name"), QStringLiteral("renamed"));
+            rs.update();
+            QCOMPARE(rs.value(QStringLiteral("name")).toString(), QStringLiteral("renamed"));
+            rs.moveNext();
+        } else if (action == u"delete") {
+            rs.deleteCurrent();
+            rs.moveNext();
+        }
+        QCOMPARE(column(rs, QStringLiteral("ID")), rest);
+        QVERIFY(rs.isEOF());
+        QCOMPARE(writer.write(), SQLITE_OK); // read to the end: nothing held
+        if (action == u"update")
+            QCOMPARE(lib.scalar(QStringLiteral("select name from file where ID = 102")).toString(),
+                     QStringLiteral("renamed"));
+        if (action == u"delete")
+            QCOMPARE(lib.scalar(QStringLiteral("select count(*) from file where ID = 102")).toInt(),
+                     0);
+    }
+
+    // The release runs when control goes back to the event loop; a static set, a count and a
+    // set read to its end hold nothing even before.
+    void eventLoopReleasesTheLibrary()
+    {
+        TestLibrary lib;
+        zelvik::test::seedLibrary(lib);
+        OtherProgram writer(lib.path());
+        const QString live = kJoin + QStringLiteral(" WHERE delFlag = false");
+        Recordset walked;
+        walked.open(live, lib.connection());
+        const QStringList order = column(walked, QStringLiteral("ID")).split(u',');
+        const qsizetype todo = order.indexOf(QStringLiteral("104"));
+        QVERIFY(todo >= 0 && todo + 1 < order.size());
+        Recordset rs;
+        rs.open(live, lib.connection());
+        QCOMPARE(rs.recordCount(), qint64(order.size()));
+        Recordset snapshot;
+        snapshot.open(QStringLiteral("select * from file"), lib.connection(), CursorType::Static);
+        QVERIFY(!snapshot.isEOF());
+        QCOMPARE(writer.write(), SQLITE_OK);
+
+        rs.find(QStringLiteral("ID = 104"));
+        QVERIFY(!rs.isEOF());
+        QCOMPARE(writer.write(), SQLITE_BUSY);
+        QCoreApplication::processEvents();
+        QCOMPARE(writer.write(), SQLITE_OK);
+        QCOMPARE(rs.value(QStringLiteral("comments")).toString(), QStringLiteral("buy milk"));
+        rs.moveNext();
+        QCOMPARE(rs.value(QStringLiteral("ID")).toString(), order.at(todo + 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(writer.write(), SQLITE_OK);
     }
 
     void rowDeletedElsewhereCannotBeUpdated()

@@ -8,8 +8,10 @@
 #include "store/engine/Recordset.h"
 #include "store/engine/RecordsetPrivate.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -74,7 +76,9 @@ void StatementDeleter::operator()(sqlite3_stmt *stmt) const
     sqlite3_finalize(stmt);
 }
 
-Connection::Connection() : m_busyTimeout(g_defaultBusyTimeout) {}
+Connection::Connection() : m_busyTimeout(g_defaultBusyTimeout), m_idle(std::make_unique<QObject>())
+{
+}
 
 Connection::~Connection()
 {
@@ -431,8 +435,12 @@ bool Connection::step(sqlite3_stmt *stmt)
     detail::QueryStep watch(stmt);
     const int rc = sqlite3_step(stmt);
     const bool stopped = watch.finish();
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW) {
+        // The statement now holds a read transaction until it is reset or done.
+        if (!m_releasePosted)
+            postIdleRelease();
         return true;
+    }
     if (rc == SQLITE_DONE)
         return false;
     DbError error = stopped && (rc & 0xff) == SQLITE_INTERRUPT
@@ -441,6 +449,42 @@ bool Connection::step(sqlite3_stmt *stmt)
                         : engineError(rc);
     sqlite3_reset(stmt); // ends the statement's read, releasing its lock
     throw error;
+}
+
+void Connection::postIdleRelease()
+{
+    // Without an application there is no event loop to go back to: whoever steps, resets.
+    if (!QCoreApplication::instance())
+        return;
+    m_releasePosted = true;
+    QMetaObject::invokeMethod(
+        m_idle.get(),
+        [this] {
+            m_releasePosted = false;
+            releaseIdleStatements();
+        },
+        Qt::QueuedConnection);
+}
+
+void Connection::releaseIdleStatements()
+{
+    if (!m_db)
+        return;
+    if (queryRunning()) {
+        // Events run while SQLite is inside a statement (the busy state's ticks): later. Qt
+        // delivers an event posted now at the next round of events, not in this one.
+        postIdleRelease();
+        return;
+    }
+    for (Recordset *rs : m_recordsets)
+        rs->releaseStatement();
+    m_deferred.clear();
+    for (sqlite3_stmt *stmt = sqlite3_next_stmt(m_db, nullptr); stmt;
+         stmt = sqlite3_next_stmt(m_db, stmt)) {
+        if (sqlite3_stmt_busy(stmt))
+            qCWarning(lcEngine) << "statement left unfinished, holding the library:"
+                                << sqlite3_sql(stmt);
+    }
 }
 
 qint64 Connection::runWrite(sqlite3_stmt *stmt)

@@ -28,6 +28,14 @@
 //   error. Parameters ("?", ":name", an untranslatable "#...#") are an error, never bound to null.
 // - A query that runs long can be watched and stopped (QueryWatch.h): every connection sets the
 //   progress handler; while a watched query is inside SQLite, calls into any connection throw.
+// - Between user actions no statement stays unfinished, so an idle program holds no lock on the
+//   library and other programs (zelvik-sql included) can read and write it. A statement stepped
+//   to a row holds SQLite's read transaction until it is reset or done; statements handed back
+//   to the cache are reset. After a step that gave a row, the connection posts
+//   releaseIdleStatements() to the event loop: when control goes back to it (or to a modal
+//   dialog's loop), every Recordset on the connection standing on a row is parked (Recordset.h):
+//   its row copied, its statement reset. While a watched query is inside SQLite the release waits
+//   for the next round of events. Without a QCoreApplication nothing is posted.
 // - Closing (close() or the destructor) closes every Recordset still open on the connection.
 // - Threading: user-interface thread only. Not copyable, not movable (result sets point at it).
 
@@ -41,6 +49,7 @@
 #include <memory>
 #include <vector>
 
+class QObject;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -111,6 +120,13 @@ public:
     // Recordset opens; false for one that writes, even when it also gives rows (RETURNING).
     // Throws DbError for a text SQLite rejects. Reads nothing.
     bool returnsRows(const QString &jetSql);
+
+    // Parks every Recordset on the connection that stands on a row and finalises the statements
+    // handed back while a query ran, so that the connection holds no read transaction; a
+    // statement some other owner left unfinished is logged. Run from the event loop after every
+    // step that gave a row (see the contract); callable at any time outside a running query.
+    // Never throws.
+    void releaseIdleStatements();
 
     // Names of the tables (not views, not SQLite's own), in the order of the schema.
     QStringList tableNames();
@@ -186,6 +202,7 @@ private:
     // the code the open error carries.
     static QString openFailureReason(int rc, const QString &message, const QString &table,
                                      int waitedMs, int &code);
+    void postIdleRelease();
 
     int m_transactionDepth = 0; // Transaction objects alive on this connection
 
@@ -202,6 +219,8 @@ private:
     std::vector<StatementPtr> m_deferred; // handed back while a query ran; finalised later
     QSet<size_t> m_seen;                  // hashes of the texts prepared once
     std::vector<Recordset *> m_recordsets;
+    std::unique_ptr<QObject> m_idle; // receives the posted releaseIdleStatements()
+    bool m_releasePosted = false;
 };
 
 } // namespace zelvik::db

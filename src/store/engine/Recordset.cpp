@@ -292,6 +292,11 @@ void Recordset::close()
     *d = Private();
 }
 
+void Recordset::releaseStatement() noexcept
+{
+    parkStatement(*d);
+}
+
 void Recordset::connectionClosing()
 {
     d->stmt.reset();
@@ -311,18 +316,26 @@ void requireOpen(const Recordset::Private &p)
                              SQLITE_MISUSE);
 }
 
-// One step of the statement. A failed step has reset it: the position is lost, so the next
-// read starts the query again rather than reading a reset statement's empty columns.
+} // namespace
+
+// A failed step has reset the statement: the position is lost, so the next read starts the
+// query again rather than reading a reset statement's empty columns.
 bool stepStatement(Recordset::Private &p)
 {
     try {
-        return p.conn->step(p.stmt.get());
+        const bool row = p.conn->step(p.stmt.get());
+        if (row)
+            ++p.stepped;
+        return row;
     } catch (...) {
         p.pos = Pos::NotStarted;
         p.afterInsert = false;
+        p.statementReset();
         throw;
     }
 }
+
+namespace {
 
 void materialize(Recordset::Private &p)
 {
@@ -333,6 +346,7 @@ void materialize(Recordset::Private &p)
         p.snapshot.append(p.stmt.get(), p.shape->columns);
     // Done stepping: the statement holds no lock while the snapshot is read.
     sqlite3_reset(p.stmt.get());
+    p.statementReset();
     p.materialized = true;
     p.count = p.snapshot.rows();
 }
@@ -364,6 +378,10 @@ void advance(Recordset::Private &p)
     if (p.isStatic()) {
         ++p.snapshotRow;
         p.pos = p.snapshotRow < p.snapshot.rows() ? Pos::OnRow : Pos::AtEOF;
+        return;
+    }
+    if (p.parked && !resumeStatement(p)) {
+        p.pos = Pos::AtEOF;
         return;
     }
     p.pos = stepStatement(p) ? Pos::OnRow : Pos::AtEOF;
@@ -471,6 +489,7 @@ void Recordset::moveFirst()
         return;
     }
     sqlite3_reset(d->stmt.get());
+    d->statementReset();
     d->pos = Pos::NotStarted;
     d->count = -1;
 }
@@ -481,6 +500,7 @@ void Recordset::requery()
     update();
     requireOpen(*d);
     sqlite3_reset(d->stmt.get());
+    d->statementReset();
     d->afterInsert = false;
     d->materialized = false;
     d->snapshot.clear();
@@ -741,6 +761,7 @@ void Recordset::setFilter(const QString &condition)
     d->conn->recycle(d->currentSql, std::move(d->stmt));
     d->stmt = std::move(stmt);
     d->currentSql = sql;
+    d->statementReset();
     d->filter = condition.trimmed().isEmpty() ? QString() : condition;
     d->afterInsert = false;
     d->materialized = false;

@@ -40,6 +40,17 @@
 // invalid/null QVariant as NULL, text into a number column converted when it is a number (empty
 // text as NULL, other text throws DbError SQLITE_MISMATCH).
 //
+// Between user actions no statement stays unfinished: a statement left on a row keeps a read
+// transaction open, and no other program could write the library meanwhile. So when control goes
+// back to the event loop the connection parks every result set standing on a row
+// (Connection::releaseIdleStatements): the current row is copied, the statement reset. Reading
+// the row costs nothing more; the next move runs the query again up to that row (the rows passed
+// once more, found by rowid, or by their values over a join) and goes on from there. When other
+// programs changed the rows meanwhile, the set goes on after that row wherever it now is; when it
+// is not found, a tracked set (its row deleted) goes on with the row now in its place, a join
+// (its row changed or deleted) after that place. A set read to its end, or a static one, holds
+// nothing.
+//
 // Lifetime: the Connection must outlive the Recordset or close it; closing the Connection
 // closes its result sets. Threading: user-interface thread only. Not copyable or movable (the
 // connection keeps track of it).
@@ -131,6 +142,7 @@ public:
 private:
     friend class Connection;
     void connectionClosing();
+    void releaseStatement() noexcept;
     std::unique_ptr<Private> d;
 };
 

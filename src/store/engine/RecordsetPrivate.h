@@ -148,12 +148,38 @@ struct Recordset::Private
 
     qint64 count = -1;
 
+    // Releasing the statement between user actions (parkStatement): `stepped` counts the rows
+    // the statement gave since it was last reset; a parked set had its statement reset while it
+    // stood on row `parkedAt` (1-based), a copy of which is `parkedRow`, and finds that row
+    // again before it steps on.
+    qint64 stepped = 0;
+    bool parked = false;
+    qint64 parkedAt = 0;
+    RowStore parkedRow;
+
     Edit edit = Edit::None;
     std::vector<QVariant> pending;
     std::vector<bool> pendingSet;
 
-    int offset() const { return shape && shape->tracked ? 1 : 0; }
+    bool tracked() const { return shape && shape->tracked; }
+    int offset() const { return tracked() ? 1 : 0; }
     bool isStatic() const { return cursor == CursorType::Static; }
+    // The statement was reset (or replaced): it stands before its first row.
+    void statementReset()
+    {
+        stepped = 0;
+        parked = false;
+        parkedRow.clear();
+    }
 };
+
+// One step of the set's statement (counted in `stepped`). A failed step has reset it: the
+// position is lost, so the next read starts the query again.
+bool stepStatement(Recordset::Private &p);
+// Resets a statement left on a row, keeping the current row's values readable (RecordsetPark.cpp).
+void parkStatement(Recordset::Private &p) noexcept;
+// Before a parked set steps on: runs the query again up to the row it stood on. False when the
+// rows ran out before it (the next step is past the end).
+bool resumeStatement(Recordset::Private &p);
 
 } // namespace zelvik::db

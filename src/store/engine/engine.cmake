@@ -12,6 +12,7 @@ target_sources(zelvik_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/QueryWatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Recordset.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordsetFind.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RecordsetPark.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordsetShape.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordsetValues.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextCompare.cpp
