@@ -392,8 +392,8 @@ private Q_SLOTS:
             list->setSortKey(2);
         }
         QCOMPARE(keysInOrder(*list), expected);
-        QCOMPARE(list->ListItems(QStringLiteral("k4")).SortValue(2), std::optional<double>(2500));
-        QCOMPARE(list->ListItems(QStringLiteral("k3")).SortValue(2), std::nullopt);
+        QCOMPARE(list->ListItems(QStringLiteral("k4")).sortValue(2), std::optional<double>(2500));
+        QCOMPARE(list->ListItems(QStringLiteral("k3")).sortValue(2), std::nullopt);
         // The texts shown are untouched; as a Text column the same cells sort as text again.
         QCOMPARE(list->ListItems(QStringLiteral("k2")).SubItems(2), QStringLiteral("9 KB"));
         list->ColumnHeaders(3).setSortKind(ColumnSortKind::Text);
@@ -419,14 +419,14 @@ private Q_SLOTS:
         // without the old value.
         list->Remove(QStringLiteral("k1"));
         const ListItem added = list->Add(QStringLiteral("k4"), QStringLiteral("d"));
-        QCOMPARE(added.SortValue(0), std::nullopt);
+        QCOMPARE(added.sortValue(0), std::nullopt);
         QCOMPARE(keysInOrder(*list), QStringList({"k3", "k2", "k4"}));
         added.setSortValue(0, std::numeric_limits<double>::quiet_NaN()); // NaN is none
-        QCOMPARE(added.SortValue(0), std::nullopt);
+        QCOMPARE(added.sortValue(0), std::nullopt);
         EXPECT_CONTROL_ERROR(added.setSortValue(-1, 1), ControlError::IndexOutOfBounds);
         list->Clear();
         addRows({"e"});
-        QCOMPARE(list->ListItems(1).SortValue(0), std::nullopt);
+        QCOMPARE(list->ListItems(1).sortValue(0), std::nullopt);
     }
 
     void sortedListPlacesNewItemsAndSortsABatchOnce()

@@ -58,7 +58,7 @@ void ListItem::setSubItems(int i, const QString &text) const
     m_list->m_model->setCell(slot, i, text);
 }
 
-std::optional<double> ListItem::SortValue(int column) const
+std::optional<double> ListItem::sortValue(int column) const
 {
     const quint32 slot = liveSlot();
     if (column < 0)

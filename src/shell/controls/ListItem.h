@@ -42,7 +42,7 @@ public:
     // column's sort kind is Number; none (the default) sorts before every value. The shown text
     // is not touched; like a text, setting a value does not re-sort. column < 0 throws
     // IndexOutOfBounds; a NaN value is none.
-    std::optional<double> SortValue(int column) const;
+    std::optional<double> sortValue(int column) const;
     void setSortValue(int column, std::optional<double> value) const;
 
     QString Tag() const;
