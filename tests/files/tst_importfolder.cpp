@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 #include "SourceTree.h"
 #include "TestMain.h"
+#include "files/ImportPaths.h"
 #include "files/frmImportFiles.h"
 #include "shell/controls/ListView.h"
 #include "shell/controls/TreeView.h"
@@ -187,6 +188,49 @@ private Q_SLOTS:
                                               QStringLiteral(" 0")));
         QCOMPARE(win.main.statusText(), QStringLiteral("Done"));
         QCOMPARE(win.problems(), QStringList());
+    }
+
+    // A path the dialogs decoded (U+FFFD for each byte that is not UTF-8) finds its bytes again
+    // when exactly one entry of each such folder decodes to it.
+    void decodedPathsFindTheirBytesAgain_data()
+    {
+        QTest::addColumn<QByteArray>("relative"); // the native path below the root
+        QTest::addColumn<bool>("found");
+        QTest::newRow("a UTF-8 name") << QByteArray("plain/a.txt") << true;
+        QTest::newRow("a name that is not UTF-8") << QByteArray("plain/caf\xe9.txt") << true;
+        QTest::newRow("a folder on the way") << QByteArray("r\xe9sum\xe9/a.txt") << true;
+        QTest::newRow("two names decoding alike") << QByteArray("twins/\xe8") << false;
+        QTest::newRow("nothing of that name") << QByteArray("plain/gon\xe9") << false;
+    }
+    void decodedPathsFindTheirBytesAgain()
+    {
+        QFETCH(QByteArray, relative);
+        QFETCH(bool, found);
+        SourceTree src;
+        const QByteArray root = QFile::encodeName(src.root());
+        QList<QByteArray> made; // removed by hand: QTemporaryDir cannot remove such names
+        const auto cleanup = qScopeGuard([&] {
+            for (auto it = made.crbegin(); it != made.crend(); ++it)
+                ::remove(it->constData());
+        });
+        const auto makeFile = [&](const QByteArray &path) {
+            FILE *f = ::fopen(path.constData(), "w");
+            QVERIFY(f);
+            ::fclose(f);
+            made << path;
+        };
+        src.folder(QStringLiteral("plain"));
+        src.folder(QStringLiteral("twins"));
+        makeFile(root + "/plain/a.txt");
+        makeFile(root + "/plain/caf\xe9.txt");
+        made << rawFolder(root, "r\xe9sum\xe9");
+        makeFile(root + "/r\xe9sum\xe9/a.txt");
+        makeFile(root + "/twins/\xe8");
+        makeFile(root + "/twins/\xe9");
+
+        const QByteArray native = root + '/' + relative;
+        const QString decoded = QFile::decodeName(native);
+        QCOMPARE(files::nativePath(decoded), found ? native : QFile::encodeName(decoded));
     }
 
     // Importing a library into itself is refused before anything is written.
