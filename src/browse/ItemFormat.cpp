@@ -96,6 +96,48 @@ QString kilobyteText(const QVariant &value)
     return QString::number(kilobytes) + QStringLiteral(" KB");
 }
 
+bool sortsByValue(const QString &field)
+{
+    static const char16_t *const Fields[] = {
+        u"ID",     u"ParentID", u"ChildID",    u"FileSize",   u"linknum",
+        u"status", u"BlockID",  u"CreateDate", u"ImportDate", u"FileModifyDate",
+    };
+    for (const char16_t *name : Fields) {
+        if (field.compare(QStringView(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::optional<double> sortValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1.0 : 0.0;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        return std::isnan(d) ? std::nullopt : std::optional<double>(d);
+    }
+    case QMetaType::QDateTime:
+        return double(value.toDateTime().toMSecsSinceEpoch());
+    case QMetaType::QDate:
+        return double(QDateTime(value.toDate(), QTime(0, 0)).toMSecsSinceEpoch());
+    case QMetaType::QString: {
+        bool ok = false;
+        const qint64 number = trimBlanks(value.toString()).toLongLong(&ok);
+        return ok ? std::optional<double>(double(number)) : std::nullopt;
+    }
+    default:
+        break;
+    }
+    if (isWholeNumber(value))
+        return double(value.toLongLong());
+    return std::nullopt;
+}
+
 StatusLook statusLook(const QVariant &status)
 {
     if (!status.isValid() || status.isNull())

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace zelvik {
 
@@ -23,6 +24,16 @@ bool isFileSizeField(const QString &field);
 
 // The item list's text of field `field`: kilobyteText for "FileSize", else fieldText().
 QString listCellText(const QString &field, const QVariant &value);
+
+// Whether the item list sorts a column of field `field` by value: the library's number fields
+// ("ID", "ParentID", "ChildID", "FileSize", "linknum", "status", "BlockID") and its dates
+// ("CreateDate", "ImportDate", "FileModifyDate"), any letter case. Other fields sort as text.
+bool sortsByValue(const QString &field);
+
+// The value a field sorts by in such a column: numbers (yes/no as 1 / 0) as they are, dates and
+// times as milliseconds since the epoch, a text only when it is a whole number text; none for
+// null and everything else (which sorts before every value).
+std::optional<double> sortValue(const QVariant &value);
 
 // The look of a listed item by its `status`: 0 blue; 30, 31 red; 32, 33 red and bold; any other
 // value or null the list's normal text.

@@ -113,6 +113,7 @@ struct ItemList::FillColumns
     {
         int value = -1; // slot in the row's values
         bool fileSize = false;
+        bool byValue = false; // a number or date field: the cell gets its sort value
     };
     std::vector<Cell> cells; // by column index
 };
@@ -175,12 +176,14 @@ void ItemList::SetColumns()
     for (qsizetype i = 0; i < count; ++i) {
         const QString &field = m_main.strLvTitles.at(i);
         const int width = int(ValInt(m_main.strLvTitleWidths.value(i)));
+        ColumnHeader header;
         try {
-            list.ColumnHeadersAdd(field, field, width);
+            header = list.ColumnHeadersAdd(field, field, width);
         } catch (const ControlError &) {
             // A field named twice (a hand-edited list): its header text still names the field.
-            list.ColumnHeadersAdd(QString(), field, width);
+            header = list.ColumnHeadersAdd(QString(), field, width);
         }
+        header.setSortKind(sortsByValue(field) ? ColumnSortKind::Number : ColumnSortKind::Text);
     }
     for (qsizetype j = 1; j <= count; ++j)
         list.ColumnHeaders(int(j)).setPosition(int(ValInt(m_main.strLvTitlePos.value(j - 1))));
@@ -292,8 +295,12 @@ QString ItemList::fill(ListView &list, db::Recordset &rs, bool &stopped)
         const int columnCount = list.ColumnHeadersCount();
         columns.cells.reserve(size_t(std::max(1, columnCount)));
         for (int i = 1; i <= columnCount; ++i) {
-            const QString field = list.ColumnHeaders(i).Text();
-            columns.cells.push_back({slotOf(field), isFileSizeField(field)});
+            const ColumnHeader header = list.ColumnHeaders(i);
+            const QString field = header.Text();
+            const bool byValue = sortsByValue(field);
+            // Numbers and dates sort by their values, whoever made the column.
+            header.setSortKind(byValue ? ColumnSortKind::Number : ColumnSortKind::Text);
+            columns.cells.push_back({slotOf(field), isFileSizeField(field), byValue});
         }
         std::vector<QVariant> values(fields.size());
         const auto cellText = [&values](const FillColumns::Cell &cell) {
@@ -316,8 +323,13 @@ QString ItemList::fill(ListView &list, db::Recordset &rs, bool &stopped)
                     : myDB::IconKey(tag);
             const QString text = columns.cells.empty() ? QString() : cellText(columns.cells[0]);
             ListItem item = addItem(list, key, text, icon);
-            for (size_t i = 1; i < columns.cells.size(); ++i)
-                item.setSubItems(int(i), cellText(columns.cells[i]));
+            for (size_t i = 0; i < columns.cells.size(); ++i) {
+                const FillColumns::Cell &cell = columns.cells[i];
+                if (i > 0)
+                    item.setSubItems(int(i), cellText(cell));
+                if (cell.byValue)
+                    item.setSortValue(int(i), sortValue(values[size_t(cell.value)]));
+            }
             item.setTag(tag);
             switch (statusLook(values[size_t(columns.status)])) {
             case StatusLook::Blue:
@@ -428,6 +440,16 @@ void ItemList::onKeyDown(int keyCode, int shift)
         else
             m_main.Back();
         break;
+    case KeyCode::F2: {
+        // Renames the selected item as F2 renames the tree's selected node: where the item menu
+        // would offer its "Rename" for that item.
+        const ListItem selected = m_main.lvListView->SelectedItem();
+        QAction *rename = entryNamed(m_main.popmnu_file, QStringLiteral("popmnu_file_ren"));
+        if (!selected.isNull() && rename && rename->isEnabled() &&
+            contextMenuFor(selected) == m_main.popmnu_file)
+            rename->trigger();
+        break;
+    }
     case KeyCode::Delete:
         // The item menu's "Delete", once that command exists.
         if (QAction *del = entryNamed(m_main.popmnu_file, QStringLiteral("popmnu_file_del")))

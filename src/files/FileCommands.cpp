@@ -1,5 +1,6 @@
 #include "files/FileCommands.h"
 
+#include "files/ImportPaths.h"
 #include "files/OpenItem.h"
 #include "files/frmImportFiles.h"
 #include "shell/controls/ControlError.h"
@@ -15,6 +16,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMenu>
 
@@ -33,6 +36,10 @@ FileCommands::FileCommands(LibraryRegister &libraries, TreeView &tree, ListView 
     m_import->setObjectName(QStringLiteral("mnupop_files_import"));
     menus.listBackground->addAction(m_import);
     connect(m_import, &QAction::triggered, this, &FileCommands::importFiles);
+    m_importFolder = new QAction(QStringLiteral("Import Folder ..."), menus.listBackground);
+    m_importFolder->setObjectName(QStringLiteral("mnupop_files_importfolder"));
+    menus.listBackground->addAction(m_importFolder);
+    connect(m_importFolder, &QAction::triggered, this, &FileCommands::importFolder);
 
     m_open = new QAction(QStringLiteral("Open"), menus.item);
     m_open->setObjectName(QStringLiteral("popmnu_file_open"));
@@ -49,19 +56,52 @@ files::OpenContext FileCommands::openContext()
             [this](const TreeNode &node) { Q_EMIT nodeSelected(node); }};
 }
 
+QString FileCommands::initialFolder() const
+{
+    // Not the program's own folder: installed, that is a system folder.
+    if (!m_lastImportFolder.isEmpty() && QFileInfo(m_lastImportFolder).isDir())
+        return m_lastImportFolder;
+    return QDir::homePath();
+}
+
 void FileCommands::importFiles()
 {
     const QStringList paths = Prompts::instance().openFiles(
         QStringLiteral("file select"), QStringLiteral("pdf files(*.pdf)|*.pdf|All Files(*.*)|*.*"),
-        APIStuff::instance().programFolder(), true);
+        initialFolder(), true);
     if (paths.isEmpty())
         return;
+    m_lastImportFolder = QFileInfo(paths.first()).absolutePath();
+    importPaths(paths, false);
+}
+
+void FileCommands::importFolder()
+{
+    QString folder =
+        Prompts::instance().browseFolder(QStringLiteral("folder select"), initialFolder());
+    if (folder.isEmpty())
+        return;
+    folder = QDir::cleanPath(folder); // the collection is named after its last component
+    m_lastImportFolder = QFileInfo(folder).absolutePath();
+    importPaths({folder}, true);
+}
+
+void FileCommands::importPaths(const QStringList &paths, bool refuseFolder)
+{
     try {
         const TreeNode node = m_tree.SelectedItem();
         const QString key = node.isNull() ? QString() : node.Key();
         if (key.isEmpty())
             return;
         const myDB::KeyParts parts = myDB::SplitKey(key);
+        if (refuseFolder) {
+            const QString refusal =
+                files::importFolderRefusal(paths.first(), m_libraries.Path(parts.libIdx));
+            if (!refusal.isEmpty()) {
+                Prompts::msgBox(refusal);
+                return;
+            }
+        }
         Q_EMIT statusTextChanged(QStringLiteral("Importing files ..."));
         {
             frmImportFiles dialog(m_libraries, m_tree);
@@ -73,7 +113,7 @@ void FileCommands::importFiles()
         Q_EMIT statusTextChanged(QStringLiteral("Done"));
         Q_EMIT libraryChanged(parts.libIdx);
     } catch (const std::exception &e) { // DbError, ControlError: the command ends silently
-        qCInfo(lcFileCommands) << "Import Files ended:" << e.what();
+        qCInfo(lcFileCommands) << "Import ended:" << e.what();
     }
 }
 

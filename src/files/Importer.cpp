@@ -3,6 +3,7 @@
 #include "files/FileError.h"
 #include "files/ImportMarker.h"
 #include "files/ImportRoom.h"
+#include "files/ImportPaths.h"
 #include "files/StoredCopyWriter.h"
 #include "store/Naming.h"
 #include "store/engine/Connection.h"
@@ -447,7 +448,7 @@ ImportResult Importer::importFiles(const QString &parentId, const QStringList &p
         NativePaths native;
         native.reserve(size_t(paths.size()));
         for (const QString &path : paths)
-            native.push_back(QFile::encodeName(path));
+            native.push_back(nativePath(path)); // a non-UTF-8 name the dialog decoded
         result.cancelled = !d->importLevel(QString::number(parent), native);
         d->commitBatch();
     } catch (const db::DbError &e) {

@@ -35,7 +35,8 @@
 // symbolic links), a folder a directory; a folder listing skips every other kind of entry. A
 // path given that is neither is reported (ImportObserver::pathMissing). A folder whose identity
 // (device and inode: the canonical folder) is on the current recursion stack is not entered
-// again (a symbolic-link loop), and makes no collection.
+// again (a symbolic-link loop), and makes no collection. A given path becomes bytes through
+// files::nativePath (a name a dialog decoded from bytes that are not UTF-8 is found again).
 //
 // Threading: the calling thread only; not re-entrant (ImportObserver calls must not start
 // another import on the same Importer).

@@ -1,6 +1,7 @@
 // frmMain's load and unload: every setting is read here once and written back once.
 #include "browse/LibraryTree.h"
 #include "browse/NavigationHistory.h"
+#include "files/FileCommands.h"
 #include "shell/MainFrame.h"
 #include "shell/PaneLayout.h"
 #include "shell/controls/ListView.h"
@@ -93,6 +94,10 @@ void frmMain::Form_Load(MainFrame *frame, Settings &settings)
     SaveLibFile = settings.getSetting(QStringLiteral("SaveLibFile"));
     SaveNodeKey = settings.getSetting(QStringLiteral("SaveNodeKey"));
     SaveListItemKey = settings.getSetting(QStringLiteral("SavelistItemKey"));
+    // The folder the imports' dialogs start in.
+    if (m_fileCommands)
+        m_fileCommands->setLastImportFolder(
+            settings.getSetting(QStringLiteral("SaveImportFolder")));
     // 7. The column lists and the summary field list.
     strLvTitles = settings.getSetting(QStringLiteral("strLvTitles"), kDefaultTitles).split(u';');
     strLvTitleWidths =
@@ -209,6 +214,9 @@ void frmMain::Form_Unload()
     saveColumns();
     // 3. The summary fields, without the empty last element.
     save(settings, QStringLiteral("ShowField"), joinList(ShowField.mid(0, ShowField.size() - 1)));
+    // The folder of the last import (kept as it was when nothing was imported in this run).
+    if (m_fileCommands && !m_fileCommands->lastImportFolder().isEmpty())
+        save(settings, QStringLiteral("SaveImportFolder"), m_fileCommands->lastImportFolder());
     // 4. Every library.
     closeRs();
     m_register->closeAll();

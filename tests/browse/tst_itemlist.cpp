@@ -1,6 +1,7 @@
 // The item list: what a fill shows (keys, tags, icons, colours, column texts), the columns, the
 // filter box, sorting by headers, renaming in place, clicks, keys and the right-click menus.
 #include "BrowseWindow.h"
+#include "ControlTestSupport.h"
 #include "TestMain.h"
 #include "browse/FilterBox.h"
 #include "browse/ItemList.h"
@@ -331,6 +332,67 @@ private Q_SLOTS:
         QCOMPARE(w.list().ColumnHeaders(1).Tag(), QStringLiteral("0"));
     }
 
+    // Numbers and dates sort by their values, text columns as text without regard to case;
+    // equal values keep the order of addition in both directions.
+    void headerClicksSortNumbersAndDatesByValue_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("expected");
+        const auto names = [](const char *order) { return QString::fromLatin1(order).split(u','); };
+        QTest::newRow("FileSize ascending") << 4 << 1 << names("c,e,d,b,a");
+        QTest::newRow("FileSize descending") << 4 << 2 << names("a,b,d,e,c");
+        QTest::newRow("status ascending") << 2 << 1 << names("c,b,e,a,d");
+        QTest::newRow("status descending") << 2 << 2 << names("d,a,b,e,c");
+        QTest::newRow("ImportDate ascending") << 5 << 1 << names("c,b,e,d,a");
+        QTest::newRow("ImportDate descending") << 5 << 2 << names("a,d,e,b,c");
+        QTest::newRow("linknum ascending") << 6 << 1 << names("a,b,c,e,d");
+        QTest::newRow("linknum descending") << 6 << 2 << names("d,a,b,c,e");
+        QTest::newRow("ext, text ascending") << 3 << 1 << names("b,a,d,c,e");
+        QTest::newRow("ext, text descending") << 3 << 2 << names("e,c,a,d,b");
+        QTest::newRow("name, text descending") << 1 << 1 << names("e,d,c,b,a");
+    }
+    void headerClicksSortNumbersAndDatesByValue()
+    {
+        QFETCH(int, column);
+        QFETCH(int, clicks);
+        QFETCH(QStringList, expected);
+        BrowseWindow w;
+        LibraryContent &c = w.content();
+        const QString p = c.collection(QStringLiteral("0"), QStringLiteral("Papers"));
+        const QString q = c.collection(QStringLiteral("0"), QStringLiteral("Other"));
+        const auto at = [](int y, int m, int d, int h) {
+            return QDateTime(QDate(y, m, d), QTime(h, 0));
+        };
+        c.file(p, QStringLiteral("a"), QStringLiteral("PDF"), 10240, 31, at(2024, 3, 1, 9));
+        c.file(p, QStringLiteral("b"), QStringLiteral("doc"), 9216, 4, at(2023, 12, 31, 23));
+        const QString none = c.file(p, QStringLiteral("c"), QStringLiteral("Txt"), QVariant(),
+                                    QVariant(), at(2024, 1, 1, 0));
+        c.execute(QStringLiteral("UPDATE file SET ImportDate = NULL WHERE ID = ") + none);
+        const QString d =
+            c.file(p, QStringLiteral("d"), QStringLiteral("pdf"), 2500, 100, at(2024, 1, 10, 9));
+        c.link(q, d); // linknum 2
+        c.file(p, QStringLiteral("e"), QStringLiteral("zip"), 2048, 4, at(2024, 1, 2, 8));
+        w.open();
+        frmMain &m = w.main();
+        m.strLvTitles = QStringLiteral("name;status;ext;FileSize;ImportDate;linknum;").split(u';');
+        m.strLvTitleWidths = QStringLiteral("2000;800;800;800;1500;800;").split(u';');
+        m.strLvTitlePos = QStringLiteral("1;2;3;4;5;6;").split(u';');
+        m.SetColumns();
+        w.select(p);
+        QCOMPARE(w.texts(), QStringList({"a", "b", "c", "d", "e"}));
+
+        for (int i = 0; i < clicks; ++i)
+            m.itemList()->columnClicked(column);
+        QCOMPARE(w.texts(), expected);
+        // The cells still show their texts.
+        if (column == 4 && clicks == 1)
+            QCOMPARE(w.texts(3), QStringList({"", "2 KB", "2 KB", "9 KB", "10 KB"}));
+        // A refill keeps the order of the sort column.
+        m.RefreshList();
+        QCOMPARE(w.texts(), expected);
+    }
+
     void renameInPlace()
     {
         BrowseWindow w;
@@ -364,6 +426,47 @@ private Q_SLOTS:
                  QStringLiteral("Renamed's"));
         QCOMPARE(w.item(sub, p).Text(), QStringLiteral("Renamed's"));
         QCOMPARE(w.node(sub).Text(), QStringLiteral("Renamed's"));
+    }
+
+    void f2RenamesTheSelectedItem_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("large icons") << int(ListView::Icon);
+        QTest::newRow("small icons") << int(ListView::SmallIcon);
+        QTest::newRow("list") << int(ListView::List);
+        QTest::newRow("details") << int(ListView::Report);
+    }
+    void f2RenamesTheSelectedItem()
+    {
+        QFETCH(int, view);
+        BrowseWindow w;
+        LibraryContent &c = w.content();
+        const QString p = c.collection(QStringLiteral("0"), QStringLiteral("Papers"));
+        const QString sub = c.collection(p, QStringLiteral("Sub"));
+        c.file(p, QStringLiteral("a"), QStringLiteral("pdf"));
+        w.open();
+        w.list().setView(view);
+        w.select(p);
+        ListView &list = w.list();
+        list.SetFocus();
+
+        list.setSelectedItem({});
+        press(list, Qt::Key_F2); // nothing selected: no editor
+        QVERIFY(!openEditor(list.view()));
+
+        list.setSelectedItem(w.item(sub, p));
+        press(list, Qt::Key_F2);
+        QPointer<QLineEdit> editor = openEditor(list.view());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("Sub"));
+        editor->setText(QStringLiteral("Renamed"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!editor);
+        QCOMPARE(c.scalar(QStringLiteral("select name from file where ID = ") + sub).toString(),
+                 QStringLiteral("Renamed"));
+        QCOMPARE(w.item(sub, p).Text(), QStringLiteral("Renamed"));
+        QCOMPARE(w.node(sub).Text(), QStringLiteral("Renamed"));
+        QVERIFY(w.prompts().allAnswered());
     }
 
     void itemClickShowsAndRecordsUnlessAModifierIsHeld()

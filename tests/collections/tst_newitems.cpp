@@ -73,7 +73,8 @@ private Q_SLOTS:
         QCOMPARE(
             test::menuNames(win.main.popmnu_lvns),
             (QStringList{QStringLiteral("popmnu_lvns_newnote"), QStringLiteral("popmnu_lvns_newgp"),
-                         QStringLiteral("mnupop_files_import")}));
+                         QStringLiteral("mnupop_files_import"),
+                         QStringLiteral("mnupop_files_importfolder")}));
         for (const char *entry : {"mnupop_lib_newgp", "mnupop_tv_addgp", "popmnu_lvns_newgp"})
             QCOMPARE(win.main.findChild<QAction *>(QString::fromLatin1(entry))->text(),
                      QStringLiteral("New Collection"));

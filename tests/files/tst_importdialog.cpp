@@ -14,6 +14,7 @@
 #include "store/engine/FaultInjector.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -137,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(ask.kind, QStringLiteral("openFiles"));
         QCOMPARE(ask.title, QStringLiteral("file select"));
         QCOMPARE(ask.filter, QStringLiteral("pdf files(*.pdf)|*.pdf|All Files(*.*)|*.*"));
-        QCOMPARE(ask.folder, win.w.desktop().programFolder());
+        QCOMPARE(ask.folder, QDir::homePath()); // the first import: not the program's folder
         QVERIFY(ask.multiple);
 
         QCOMPARE(run.statusDuringRun, QStringLiteral("Importing files ..."));

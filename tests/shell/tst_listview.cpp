@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QTreeView>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -332,6 +333,100 @@ private Q_SLOTS:
         list->setSortOrder(1 - sortOrder);
         list->setSortOrder(sortOrder);
         QCOMPARE(keysInOrder(*list), expected);
+    }
+
+    // A Number column compares the values the items give it, not their texts; an item without
+    // one counts as less than every value; equal values keep the order of addition both ways.
+    void numberColumnsSortByValue_data()
+    {
+        QTest::addColumn<int>("sortOrder");
+        QTest::addColumn<bool>("inOneBatch");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList up{"k3", "k7", "k8", "k5", "k4", "k2", "k1", "k6"};
+        const QStringList down{"k1", "k6", "k2", "k4", "k5", "k8", "k3", "k7"};
+        QTest::newRow("ascending, filled in one batch") << 0 << true << up;
+        QTest::newRow("descending, filled in one batch") << 1 << true << down;
+        QTest::newRow("ascending, sorted after the fill") << 0 << false << up;
+        QTest::newRow("descending, sorted after the fill") << 1 << false << down;
+    }
+    void numberColumnsSortByValue()
+    {
+        QFETCH(int, sortOrder);
+        QFETCH(bool, inOneBatch);
+        QFETCH(QStringList, expected);
+        struct Row
+        {
+            const char *text;
+            std::optional<double> value;
+        };
+        // Sizes shown in whole KB: "9 KB" before "10 KB", and "2 KB" twice ordered by bytes.
+        const Row rows[] = {
+            {"10 KB", 10240}, {"9 KB", 9216},   {"", std::nullopt}, {"2 KB", 2500},
+            {"2 KB", 2048},   {"10 KB", 10240}, {"", std::nullopt}, {"-1 KB", -1.5},
+        };
+        list->ColumnHeaders(3).setSortKind(ColumnSortKind::Number);
+        QCOMPARE(list->ColumnHeaders(3).sortKind(), ColumnSortKind::Number);
+        QCOMPARE(list->ColumnHeaders(2).sortKind(), ColumnSortKind::Text);
+        const auto fill = [&] {
+            for (const Row &row : rows) {
+                // Texts of column 0 in the reverse of the arrival order.
+                const int n = list->Count() + 1;
+                ListItem item = list->Add(QStringLiteral("k%1").arg(n), QString::number(9 - n));
+                item.setSubItems(2, QString::fromUtf8(row.text));
+                item.setSortValue(2, row.value);
+            }
+        };
+        if (inOneBatch) {
+            list->setSortKey(2);
+            list->setSortOrder(sortOrder);
+            list->setSorted(true);
+            ListView::UpdateGuard batch(*list);
+            fill();
+        } else {
+            fill();
+            // From the reverse of the arrival order, so that keeping the present order of
+            // equal values would be caught.
+            list->setSorted(true);
+            QCOMPARE(list->ListItems(1).Key(), QStringLiteral("k8"));
+            list->setSortOrder(sortOrder);
+            list->setSortKey(2);
+        }
+        QCOMPARE(keysInOrder(*list), expected);
+        QCOMPARE(list->ListItems(QStringLiteral("k4")).sortValue(2), std::optional<double>(2500));
+        QCOMPARE(list->ListItems(QStringLiteral("k3")).sortValue(2), std::nullopt);
+        // The texts shown are untouched; as a Text column the same cells sort as text again.
+        QCOMPARE(list->ListItems(QStringLiteral("k2")).SubItems(2), QStringLiteral("9 KB"));
+        list->ColumnHeaders(3).setSortKind(ColumnSortKind::Text);
+        QCOMPARE(list->ListItems(1).SubItems(2),
+                 sortOrder == 0 ? QString() : QStringLiteral("9 KB"));
+        list->ColumnHeaders(3).setSortKind(ColumnSortKind::Number);
+        QCOMPARE(keysInOrder(*list), expected);
+    }
+
+    void numberColumnValuesBelongToTheirItems()
+    {
+        list->ColumnHeaders(1).setSortKind(ColumnSortKind::Number);
+        list->setSorted(true);
+        addRows({"b", "a", "c"});
+        QCOMPARE(keysInOrder(*list), QStringList({"k1", "k2", "k3"})); // no values: all equal
+        list->ListItems(QStringLiteral("k1")).setSortValue(0, 3);
+        list->ListItems(QStringLiteral("k2")).setSortValue(0, 1);
+        list->ListItems(QStringLiteral("k3")).setSortValue(0, 2);
+        QCOMPARE(keysInOrder(*list), QStringList({"k1", "k2", "k3"})); // setting does not sort
+        list->setSortOrder(1);
+        QCOMPARE(keysInOrder(*list), QStringList({"k1", "k3", "k2"}));
+        // A new item is placed as one without a value; the slot of a removed item comes back
+        // without the old value.
+        list->Remove(QStringLiteral("k1"));
+        const ListItem added = list->Add(QStringLiteral("k4"), QStringLiteral("d"));
+        QCOMPARE(added.sortValue(0), std::nullopt);
+        QCOMPARE(keysInOrder(*list), QStringList({"k3", "k2", "k4"}));
+        added.setSortValue(0, std::numeric_limits<double>::quiet_NaN()); // NaN is none
+        QCOMPARE(added.sortValue(0), std::nullopt);
+        EXPECT_CONTROL_ERROR(added.setSortValue(-1, 1), ControlError::IndexOutOfBounds);
+        list->Clear();
+        addRows({"e"});
+        QCOMPARE(list->ListItems(1).sortValue(0), std::nullopt);
     }
 
     void sortedListPlacesNewItemsAndSortsABatchOnce()

@@ -85,4 +85,16 @@ void ColumnHeader::setTag(const QString &tag) const
     m_list->m_model->column(i).tag = tag;
 }
 
+ColumnSortKind ColumnHeader::sortKind() const
+{
+    const int i = liveIndex();
+    return m_list->m_model->columns()[size_t(i)].sortKind;
+}
+
+void ColumnHeader::setSortKind(ColumnSortKind kind) const
+{
+    const int i = liveIndex();
+    m_list->m_model->setColumnSortKind(i, kind);
+}
+
 } // namespace zelvik

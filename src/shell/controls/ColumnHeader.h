@@ -3,6 +3,8 @@
 // their SubItems(i - 1) after). Null when default-constructed; calls on a null handle or on a
 // column removed by ColumnHeadersClear() throw ControlError ElementNotFound.
 
+#include "shell/controls/ControlTypes.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -39,6 +41,11 @@ public:
 
     QString Tag() const;
     void setTag(const QString &tag) const;
+
+    // How the column sorts (Text by default). Changing the kind of the sort column of a Sorted
+    // list sorts it again.
+    ColumnSortKind sortKind() const;
+    void setSortKind(ColumnSortKind kind) const;
 
 private:
     friend class ListView;

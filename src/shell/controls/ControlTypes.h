@@ -50,6 +50,10 @@ enum : int { Left = 1, Right = 2, Middle = 4 };
 // Manual: only StartLabelEdit() does.
 enum class LabelEditMode { Automatic = 0, Manual = 1 };
 
+// How a list column sorts: Text by the shown texts (without regard to case), Number by the value
+// each item gives the column (ListItem::setSortValue), items without one before every number.
+enum class ColumnSortKind { Text = 0, Number = 1 };
+
 // The key code of a key event as listed above; 0 for a key without a code here.
 int keyCodeOf(const QKeyEvent &event);
 // Bits of ShiftState for the held modifiers.

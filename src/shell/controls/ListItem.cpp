@@ -4,6 +4,9 @@
 #include "shell/controls/ListModel.h"
 #include "shell/controls/ListView.h"
 
+#include <cmath>
+#include <limits>
+
 namespace zelvik {
 
 // Every call validates the handle first: the slot of a removed item may already hold another.
@@ -53,6 +56,24 @@ void ListItem::setSubItems(int i, const QString &text) const
     if (i < 1)
         throw ControlError(ControlError::IndexOutOfBounds, QStringLiteral("ListView"));
     m_list->m_model->setCell(slot, i, text);
+}
+
+std::optional<double> ListItem::sortValue(int column) const
+{
+    const quint32 slot = liveSlot();
+    if (column < 0)
+        throw ControlError(ControlError::IndexOutOfBounds, QStringLiteral("ListView"));
+    const double value = m_list->m_model->sortValue(slot, column);
+    return std::isnan(value) ? std::nullopt : std::optional<double>(value);
+}
+
+void ListItem::setSortValue(int column, std::optional<double> value) const
+{
+    const quint32 slot = liveSlot();
+    if (column < 0)
+        throw ControlError(ControlError::IndexOutOfBounds, QStringLiteral("ListView"));
+    m_list->m_model->setSortValue(slot, column,
+                                  value ? *value : std::numeric_limits<double>::quiet_NaN());
 }
 
 QString ListItem::Tag() const

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QMetaType>
 #include <QString>
+#include <optional>
 
 namespace zelvik {
 
@@ -36,6 +37,13 @@ public:
     // IndexOutOfBounds.
     QString SubItems(int i) const;
     void setSubItems(int i, const QString &text) const;
+
+    // The value the item sorts by in column `column` (from 0, as SortKey counts) when that
+    // column's sort kind is Number; none (the default) sorts before every value. The shown text
+    // is not touched; like a text, setting a value does not re-sort. column < 0 throws
+    // IndexOutOfBounds; a NaN value is none.
+    std::optional<double> sortValue(int column) const;
+    void setSortValue(int column, std::optional<double> value) const;
 
     QString Tag() const;
     void setTag(const QString &tag) const;

@@ -5,6 +5,8 @@
 
 #include <QIcon>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace zelvik {
@@ -12,6 +14,8 @@ namespace zelvik {
 namespace {
 
 const QString EmptyText;
+
+constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 
 // Interned texts Clear() keeps at most.
 constexpr qsizetype MaximumKeptPool = 1024;
@@ -194,6 +198,10 @@ quint32 ListModel::add(const KeyPlace &place, const QString &key, const QString 
         slot = quint32(m_items.size());
         m_items.emplace_back();
     }
+    for (std::vector<double> &values : m_sortValues) {
+        if (slot < values.size())
+            values[slot] = NoValue; // a reused slot starts without values
+    }
     Item &item = m_items[slot];
     item.key = key;
     item.cells.reserve(std::max<qsizetype>(1, qsizetype(m_columns.size())));
@@ -249,6 +257,8 @@ void ListModel::clear()
     m_free.clear();
     m_rows.clear();
     m_keys.clear();
+    for (std::vector<double> &values : m_sortValues)
+        values.clear();
     // The interned texts (icon keys, tags: a handful, which the refill mostly uses again) stay,
     // unless an unusual list made many of them.
     if (m_pool.size() > MaximumKeptPool) {
@@ -347,6 +357,30 @@ void ListModel::setChecked(quint32 slot, bool checked)
     announce(slot, 0, {Qt::CheckStateRole});
 }
 
+double ListModel::sortValue(quint32 slot, int column) const
+{
+    if (column < 0 || size_t(column) >= m_sortValues.size())
+        return NoValue;
+    const std::vector<double> &values = m_sortValues[size_t(column)];
+    return slot < values.size() ? values[slot] : NoValue;
+}
+
+void ListModel::setSortValue(quint32 slot, int column, double value)
+{
+    Q_ASSERT(column >= 0);
+    if (size_t(column) >= m_sortValues.size())
+        m_sortValues.resize(size_t(column) + 1);
+    std::vector<double> &values = m_sortValues[size_t(column)];
+    if (slot >= values.size()) {
+        if (std::isnan(value))
+            return;
+        // A fill gives every item a value: room for all of them at once.
+        values.reserve(std::max(m_items.capacity(), size_t(slot) + 1));
+        values.resize(m_items.size(), NoValue);
+    }
+    values[slot] = value;
+}
+
 // Column -1 announces the whole row.
 void ListModel::announce(quint32 slot, int column, const QList<int> &roles)
 {
@@ -419,15 +453,22 @@ void ListModel::requestSort()
 }
 
 // The first row the item (text, generation) sorts before, in the current direction: equal texts
-// stay in arrival order, and a new item (the largest generation) goes after its equals.
+// stay in arrival order, and a new item (the largest generation) goes after its equals. In a
+// Number column the new item has no value yet.
 size_t ListModel::sortedPlace(const QString &text, quint64 generation) const
 {
     const bool descending = m_sortOrder == 1;
+    const bool byValue = sortsByValue();
     const auto goesBefore = [&](quint32 slot) {
         const Item &other = m_items[slot];
-        const QString &otherText =
-            m_sortKey < other.cells.size() ? other.cells[m_sortKey] : EmptyText;
-        const int c = QString::compare(text, otherText, Qt::CaseInsensitive);
+        int c = 0;
+        if (byValue) {
+            c = compareSortValues(NoValue, sortValue(slot, m_sortKey));
+        } else {
+            const QString &otherText =
+                m_sortKey < other.cells.size() ? other.cells[m_sortKey] : EmptyText;
+            c = QString::compare(text, otherText, Qt::CaseInsensitive);
+        }
         if (c != 0)
             return descending ? c > 0 : c < 0;
         return generation < other.generation;
@@ -450,11 +491,65 @@ const QString &ListModel::sortText(quint32 slot) const
     return m_sortKey < cells.size() ? cells[m_sortKey] : EmptyText;
 }
 
+bool ListModel::sortsByValue() const
+{
+    return size_t(m_sortKey) < m_columns.size() &&
+           m_columns[size_t(m_sortKey)].sortKind == ColumnSortKind::Number;
+}
+
+// Puts m_rows in the order of the sort column's values (the row numbers are left to the caller).
+void ListModel::sortRowsByValue()
+{
+    static const std::vector<double> None;
+    const std::vector<double> &values =
+        size_t(m_sortKey) < m_sortValues.size() ? m_sortValues[size_t(m_sortKey)] : None;
+    std::vector<ValueSortEntry> entries;
+    entries.reserve(m_rows.size());
+    for (const quint32 slot : m_rows)
+        entries.push_back(
+            {slot < values.size() ? values[slot] : NoValue, m_items[slot].generation, slot});
+    sortByValue(entries, m_sortOrder == 1);
+    for (size_t r = 0; r < entries.size(); ++r)
+        m_rows[r] = entries[r].slot;
+}
+
 void ListModel::sortRows(bool announced)
 {
     m_sortPending = false;
     if (m_rows.size() < 2)
         return;
+
+    QModelIndexList from;
+    std::vector<quint32> fromSlots;
+    const auto aboutToChange = [&] {
+        if (!announced)
+            return;
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        from = persistentIndexList();
+        fromSlots.reserve(size_t(from.size()));
+        for (const QModelIndex &index : std::as_const(from))
+            fromSlots.push_back(m_rows[size_t(index.row())]);
+    };
+    const auto changed = [&] {
+        for (size_t r = 0; r < m_rows.size(); ++r)
+            m_items[m_rows[r]].row = quint32(r);
+        m_rowsDirty = false;
+        if (!announced)
+            return;
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (qsizetype i = 0; i < from.size(); ++i)
+            to.append(index(int(m_items[fromSlots[size_t(i)]].row), from[i].column()));
+        changePersistentIndexList(from, to);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    };
+
+    if (sortsByValue()) {
+        aboutToChange();
+        sortRowsByValue();
+        changed();
+        return;
+    }
 
     // The sort key of every item, built in one pass over the records in memory order: its folded
     // text in one buffer, the packed prefix of it, the arrival order. Freed when the sort is done.
@@ -482,28 +577,10 @@ void ListModel::sortRows(bool announced)
     sorting.sort(m_sortOrder == 1,
                  [this](quint32 slot) -> const QString & { return sortText(slot); });
 
-    QModelIndexList from;
-    std::vector<quint32> fromSlots;
-    if (announced) {
-        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        from = persistentIndexList();
-        fromSlots.reserve(size_t(from.size()));
-        for (const QModelIndex &index : std::as_const(from))
-            fromSlots.push_back(m_rows[size_t(index.row())]);
-    }
-    for (size_t r = 0; r < sorting.size(); ++r) {
+    aboutToChange();
+    for (size_t r = 0; r < sorting.size(); ++r)
         m_rows[r] = sorting.slotAt(r);
-        m_items[m_rows[r]].row = quint32(r);
-    }
-    m_rowsDirty = false;
-    if (announced) {
-        QModelIndexList to;
-        to.reserve(from.size());
-        for (qsizetype i = 0; i < from.size(); ++i)
-            to.append(index(int(m_items[fromSlots[size_t(i)]].row), from[i].column()));
-        changePersistentIndexList(from, to);
-        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    }
+    changed();
 }
 
 int ListModel::columnIndexOfId(quint32 id) const
@@ -552,6 +629,16 @@ void ListModel::setColumnText(int i, const QString &text)
     m_columns[size_t(i)].text = text;
     if (!inBatch())
         Q_EMIT headerDataChanged(Qt::Horizontal, i, i);
+}
+
+void ListModel::setColumnSortKind(int i, ColumnSortKind kind)
+{
+    Column &c = m_columns[size_t(i)];
+    if (c.sortKind == kind)
+        return;
+    c.sortKind = kind;
+    if (i == m_sortKey)
+        requestSort();
 }
 
 void ListModel::clearColumns()

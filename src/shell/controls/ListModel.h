@@ -12,6 +12,10 @@
 // words; the order is exactly that of QString::compare(Qt::CaseInsensitive), ties broken by arrival
 // order.
 //
+// A column of ColumnSortKind::Number sorts by the values items give it (setSortValue), kept per
+// column in a vector by slot (8 bytes per item for each column that has values, nothing for the
+// others); a null value (NaN, also any slot never given one) sorts before every number.
+//
 // Clear() keeps the room of the item vectors and of the key table, and the interned texts, for
 // the refill that usually follows; they go with the model.
 //
@@ -23,6 +27,7 @@
 // The model never checks image keys or reports errors: ListView does that before calling it.
 // Threading: user-interface thread only.
 
+#include "shell/controls/ControlTypes.h"
 #include "shell/controls/ListKeyTable.h"
 
 #include <QAbstractItemModel>
@@ -53,6 +58,7 @@ public:
         QString tag;
         int widthTwips = 0;
         int widthPixels = -1; // the pixel width widthTwips was converted to
+        ColumnSortKind sortKind = ColumnSortKind::Text;
     };
 
     explicit ListModel(QObject *parent = nullptr);
@@ -108,6 +114,10 @@ public:
     void setBold(quint32 slot, bool bold);
     bool checked(quint32 slot) const { return m_items[slot].checked; }
     void setChecked(quint32 slot, bool checked);
+    // The value the item sorts by in a Number column `column` (from 0); NaN: none. Setting it
+    // does not re-sort (as setting a text does not).
+    double sortValue(quint32 slot, int column) const;
+    void setSortValue(quint32 slot, int column, double value);
 
     // --- batches (nest) ---
     void beginBatch();
@@ -130,6 +140,8 @@ public:
     int columnIndexOfKey(const QString &key) const;
     int addColumn(const QString &key, const QString &text, int widthTwips);
     void setColumnText(int i, const QString &text);
+    // Sorts when column `i` is the sort key of a sorted list and its kind changes.
+    void setColumnSortKind(int i, ColumnSortKind kind);
     void clearColumns();
 
     // --- display ---
@@ -175,6 +187,8 @@ private:
     void ensureRows() const;
     void renumberFrom(size_t row);
     size_t sortedPlace(const QString &text, quint64 generation) const;
+    bool sortsByValue() const;
+    void sortRowsByValue();
     void requestSort();
     void sortRows(bool announced);
     void announce(quint32 slot, int column, const QList<int> &roles);
@@ -190,6 +204,8 @@ private:
     mutable bool m_rowsDirty = false;
 
     std::vector<Column> m_columns;
+    // [column][slot]: the sort values given (NaN: none); a column's vector grows on demand.
+    std::vector<std::vector<double>> m_sortValues;
     quint32 m_nextColumnId = 1;
 
     int m_batch = 0;

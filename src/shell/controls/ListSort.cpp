@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QStringView>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace zelvik {
@@ -119,6 +120,26 @@ void ListSort::sort(bool descending, const TextOf &textOf)
     std::sort(m_entries.begin(), m_entries.end(),
               [descending, &compare](const SortEntry &a, const SortEntry &b) {
                   const int c = compare(a, b);
+                  if (c != 0)
+                      return descending ? c > 0 : c < 0;
+                  return a.generation < b.generation;
+              });
+}
+
+int compareSortValues(double a, double b)
+{
+    const bool aNull = std::isnan(a);
+    const bool bNull = std::isnan(b);
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : aNull ? -1 : 1;
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+void sortByValue(std::vector<ValueSortEntry> &entries, bool descending)
+{
+    std::sort(entries.begin(), entries.end(),
+              [descending](const ValueSortEntry &a, const ValueSortEntry &b) {
+                  const int c = compareSortValues(a.value, b.value);
                   if (c != 0)
                       return descending ? c > 0 : c < 0;
                   return a.generation < b.generation;

@@ -54,4 +54,18 @@ private:
     std::vector<uchar> m_keys;
 };
 
+// One sort of a list's items by a number each (a column of ColumnSortKind::Number): a null value
+// (NaN) counts as less than every number, so nulls come first ascending and last descending;
+// equal values, and nulls among themselves, stay in arrival order in both directions.
+struct ValueSortEntry
+{
+    double value;       // NaN: the item has no value
+    quint64 generation; // arrival order, for ties
+    quint32 slot;
+};
+void sortByValue(std::vector<ValueSortEntry> &entries, bool descending);
+
+// <0, 0, >0 as value `a` sorts before, with, after `b` ascending (NaN first, as above).
+int compareSortValues(double a, double b);
+
 } // namespace zelvik

@@ -11,9 +11,12 @@
 //
 // Sorting (Sorted, SortKey, SortOrder): by the texts shown in column SortKey (0 = the item text,
 // i = SubItems(i)), compared without regard to case (QString::compare, Qt::CaseInsensitive: fast
-// and the same on every desktop); items with equal texts stay in the order they were added, in
-// both directions. A Sorted list sorts when Sorted, SortKey or SortOrder change, at endUpdate(),
-// and places each new item; it does not re-sort when texts change.
+// and the same on every desktop); a column whose header's sort kind is Number compares the values
+// the items give it instead (ListItem::setSortValue; none before every value), so "9 KB" comes
+// before "10 KB". Items with equal texts or values stay in the order they were added, in both
+// directions. A Sorted list sorts when Sorted, SortKey, SortOrder or the sort column's kind
+// change, at endUpdate(), and places each new item; it does not re-sort when texts or values
+// change.
 //
 // Failures throw ControlError and leave the list unchanged: KeyNotUnique, ElementNotFound (a
 // missing key; an icon key the image list lacks: 35601), IndexOutOfBounds (a position outside
