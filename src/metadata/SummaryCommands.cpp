@@ -109,7 +109,7 @@ void SummaryCommands::showSummary(const QString &key)
         }
         return;
     }
-    auto *window = new frmNewSummary(m_context.libraries);
+    auto *window = new frmNewSummary(m_context.libraries, m_context.storePaneEdits);
     window->myKey = key;
     connect(window, &frmNewSummary::libraryChanged, this, &SummaryCommands::libraryChanged);
     connect(window, &frmNewSummary::itemRenamed, this, &SummaryCommands::renameNode);

@@ -1,5 +1,7 @@
 #include "metadata/frmNewSummary.h"
 
+#include "browse/SummaryPane.h"
+
 #include "shell/controls/Twips.h"
 #include "shell/services/Prompts.h"
 #include "store/LibraryRegister.h"
@@ -57,8 +59,9 @@ QString notWritten(const QString &path)
 
 } // namespace
 
-frmNewSummary::frmNewSummary(LibraryRegister &libraries, QWidget *parent)
-    : QWidget(parent), m_libraries(libraries)
+frmNewSummary::frmNewSummary(LibraryRegister &libraries, std::function<void()> storePaneEdits,
+                             QWidget *parent)
+    : QWidget(parent), m_libraries(libraries), m_storePaneEdits(std::move(storePaneEdits))
 {
     setObjectName(QStringLiteral("frmNewSummary"));
     setWindowTitle(QStringLiteral("Summary"));
@@ -165,6 +168,8 @@ void frmNewSummary::clearButtons()
 
 bool frmNewSummary::Form_Load()
 {
+    if (m_storePaneEdits)
+        m_storePaneEdits();
     m_filling = true;
     if (m_row)
         m_row->close();
@@ -174,6 +179,8 @@ bool frmNewSummary::Form_Load()
     m_itemId.clear();
     m_libPath.clear();
     m_wasNull.fill(false);
+    m_loaded.fill(QString());
+    m_shown.fill(QString());
     clearButtons();
     for (int i = 0; i < SummaryFieldCount; ++i) {
         Label[size_t(i)]->setText(QString::fromLatin1(metadata::summaryField(i).label) + u':');
@@ -214,9 +221,11 @@ bool frmNewSummary::fillOne(const QString &key)
             const QString column = QString::fromLatin1(metadata::summaryField(i).column);
             const QVariant value = m_row->value(column);
             m_wasNull[size_t(i)] = value.isNull();
-            setBoxText(i, value.isNull() ? QString() : value.toString().trimmed());
+            m_loaded[size_t(i)] = value.isNull() ? QString() : value.toString().trimmed();
+            setBoxText(i, isMultiLine(i) ? SummaryPane::toPaneText(m_loaded[size_t(i)])
+                                         : m_loaded[size_t(i)]);
+            m_shown[size_t(i)] = boxText(i);
         }
-        m_loadedName = boxText(NameField);
         // The buttons stand for the digits they can show; NULL and digits above 3 select none.
         if (!m_wasNull[StatusField]) {
             const qint64 status = m_row->value(QStringLiteral("status")).toLongLong();
@@ -274,6 +283,8 @@ void frmNewSummary::cmdOK_Click()
         closeWindow();
         return;
     }
+    if (m_storePaneEdits)
+        m_storePaneEdits();
     const bool written = m_several ? writeSeveral() : writeOne();
     if (!written)
         return; // the boxes and the changed flag stay for another try
@@ -290,7 +301,12 @@ bool frmNewSummary::writeOne()
     try {
         for (int i = 0; i < SummaryFieldCount; ++i) {
             const QString column = QString::fromLatin1(metadata::summaryField(i).column);
-            const QString text = boxText(i).trimmed();
+            const QString shown = boxText(i);
+            QString text;
+            if (shown == m_shown[size_t(i)])
+                text = m_loaded[size_t(i)];
+            else
+                text = (isMultiLine(i) ? SummaryPane::fromPaneText(shown) : shown).trimmed();
             if (i == StatusField) {
                 // The status box holds a number the buttons made, or what was stored.
                 m_row->setValue(column, text.isEmpty() ? QVariant() : QVariant(text.toLongLong()));
@@ -306,8 +322,10 @@ bool frmNewSummary::writeOne()
         return false;
     }
     m_row->close();
-    const QString name = boxText(NameField).trimmed();
-    if (name != m_loadedName)
+    const QString name = boxText(NameField) == m_shown[NameField]
+                             ? m_loaded[NameField]
+                             : SummaryPane::fromPaneText(boxText(NameField)).trimmed();
+    if (name != m_loaded[NameField])
         Q_EMIT itemRenamed(m_libIdx, m_itemId, name);
     Q_EMIT libraryChanged(m_libIdx);
     return true;
@@ -317,7 +335,9 @@ bool frmNewSummary::writeSeveral()
 {
     metadata::SummaryTexts texts;
     for (int i = 0; i < SummaryFieldCount; ++i)
-        texts[size_t(i)] = i == NameField ? QString() : boxText(i);
+        texts[size_t(i)] = i == NameField   ? QString()
+                           : isMultiLine(i) ? SummaryPane::fromPaneText(boxText(i))
+                                            : boxText(i);
     try {
         metadata::writeSeveral(m_libraries, m_targets, texts);
     } catch (const db::DbError &error) {

@@ -4,8 +4,10 @@
 // - one-item mode (myKey splits at ";" into at most two pieces): the item of the first piece.
 //   Its row is opened when the window is filled and kept open until OK or Cancel; OK writes all
 //   ten columns (texts trimmed, the read-only Path as shown) and saves the row. An empty box over
-//   a NULL column leaves the column NULL, so that an untouched field is never changed from NULL
-//   to the empty text.
+//   a NULL column leaves the column NULL, and a box left as it was filled writes back the value
+//   it was filled from, so that an untouched field is never changed from NULL to the empty text
+//   nor its line breaks rewritten. Multi-line boxes show CR LF as line breaks and store typed
+//   line breaks as CR LF, as the summary pane does.
 // - several-item mode: every piece but the last (empty) one; OK writes only the boxes the user
 //   filled in, as typed, to every item (metadata::writeSeveral). Name is read-only.
 // OK with nothing changed closes the window and writes nothing. After a write the window asks
@@ -28,6 +30,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QGroupBox;
@@ -47,8 +50,11 @@ class frmNewSummary : public QWidget
 {
     Q_OBJECT
 public:
-    // `libraries` must outlive the window.
-    explicit frmNewSummary(LibraryRegister &libraries, QWidget *parent = nullptr);
+    // `libraries` must outlive the window. `storePaneEdits` (may be empty) stores the summary
+    // pane's pending note edits; it runs before the window is filled and before it writes, so
+    // the window starts from them and its own write is the last word.
+    explicit frmNewSummary(LibraryRegister &libraries, std::function<void()> storePaneEdits = {},
+                           QWidget *parent = nullptr);
     ~frmNewSummary() override;
 
     // What to edit; read by Form_Load.
@@ -100,6 +106,7 @@ private:
     void closeWindow();
 
     LibraryRegister &m_libraries;
+    std::function<void()> m_storePaneEdits;
     QGroupBox *m_readingFrame = nullptr;
     QGroupBox *m_qualityFrame = nullptr;
     QWidget *m_content = nullptr;
@@ -111,8 +118,11 @@ private:
     qint16 m_libIdx = -1;
     QString m_itemId;
     QString m_libPath;
-    QString m_loadedName;
     std::array<bool, metadata::SummaryFieldCount> m_wasNull{};
+    // The stored values as loaded (trimmed) and as their boxes showed them: an untouched box
+    // writes back the loaded value, line breaks as stored.
+    std::array<QString, metadata::SummaryFieldCount> m_loaded;
+    std::array<QString, metadata::SummaryFieldCount> m_shown;
     // several-item mode
     QList<metadata::SummaryTarget> m_targets;
 };

@@ -3,10 +3,12 @@
 // and the summary pane showing the saved text.
 #include "SummaryFixture.h"
 #include "TestMain.h"
+#include "browse/SummaryPane.h"
 #include "metadata/frmNote.h"
 #include "store/engine/Connection.h"
 
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QToolBar>
 
@@ -99,6 +101,37 @@ private Q_SLOTS:
         button(*editor, "close")->trigger();
         QTRY_VERIFY(!f.editor());
         QVERIFY(f.w.prompts().records().isEmpty());
+    }
+
+    // A note edited in the summary pane and then opened in the editor (or the summary window)
+    // starts from the pane's text, which is stored first.
+    void paneEditsAreStoredFirst_data()
+    {
+        QTest::addColumn<bool>("editor");
+        QTest::newRow("note editor") << true;
+        QTest::newRow("summary window") << false;
+    }
+    void paneEditsAreStoredFirst()
+    {
+        QFETCH(bool, editor);
+        SummaryFixture f;
+        const ListItem item = f.main.lvListView->ListItems(f.itemKey(f.note));
+        f.main.lvListView->setSelectedItem(item);
+        f.main.ShowTxt(item);
+        f.main.RTB->moveCursor(QTextCursor::End);
+        QTest::keyClicks(f.main.RTB, QStringLiteral("pane"));
+        const QString stored = SummaryPane::fromPaneText(f.main.RTB->toPlainText());
+        QVERIFY(stored.endsWith(QStringLiteral("pane")));
+        if (editor) {
+            openNote(f, f.note);
+            QCOMPARE(f.editor()->RTB->toPlainText(), SummaryPane::toPaneText(stored.trimmed()));
+            button(*f.editor(), "close")->trigger();
+        } else {
+            f.trigger("popmnu_file_sum");
+            QCOMPARE(f.window()->boxText(6), SummaryPane::toPaneText(stored.trimmed()));
+            f.window()->cmdCancel->click();
+        }
+        QCOMPARE(f.field(f.note, QStringLiteral("comments")), stored);
     }
 
     void closingWithChangesAsks_data()

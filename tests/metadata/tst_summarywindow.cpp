@@ -234,6 +234,33 @@ private Q_SLOTS:
                  QStringList{f.b});
     }
 
+    // A box left as it was filled writes back the stored value: line breaks as stored (CR LF or
+    // a lone LF), NULL as NULL.
+    void untouchedBoxesKeepTheirExactValues()
+    {
+        SummaryFixture f;
+        const QByteArray set = "UPDATE file SET comments = 'x' || char(13, 10) || 'y', Note = 'p' "
+                               "|| char(10) || 'q' WHERE ID = " +
+                               f.a.toLatin1();
+        QCOMPARE(sqlite3_exec(f.main.Connection(f.lib).handle(), set.constData(), nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+        const QString before =
+            f.rows(QStringLiteral("select comments, Note, Abstract from file where ID = ") + f.a)
+                .value(0);
+        QVERIFY(before.contains(u'\r'));
+        f.selectItems({f.a});
+        f.trigger("popmnu_file_sum");
+        type(*f.window(), 2, QStringLiteral("subj"));
+        f.window()->cmdOK->click();
+        QTRY_VERIFY(!f.window());
+        QCOMPARE(
+            f.rows(QStringLiteral("select comments, Note, Abstract from file where ID = ") + f.a)
+                .value(0),
+            before);
+        QCOMPARE(f.field(f.a, QStringLiteral("subject")), QStringLiteral("subj"));
+    }
+
     void severalItemsWriteOnlyFilledBoxes_data()
     {
         QTest::addColumn<QString>("typed");
