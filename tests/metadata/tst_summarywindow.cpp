@@ -448,6 +448,29 @@ private Q_SLOTS:
             QCOMPARE(f.field(f.b, QStringLiteral("author")), QStringLiteral("good"));
     }
 
+    // The program's exit with the window open and edited: its row goes with the library, nothing
+    // is written, the window goes with the frame.
+    void openAtTheExitWritesNothing()
+    {
+        QString path;
+        QString before;
+        {
+            SummaryFixture f;
+            path = f.main.Path(f.lib);
+            before = f.wholeRow(f.a);
+            f.selectItems({f.a});
+            f.trigger("popmnu_file_sum");
+            type(*f.window(), 2, QStringLiteral("unsaved"));
+            f.w.unload();
+            QVERIFY(f.w.prompts().records().isEmpty());
+            db::Connection reopened;
+            reopened.openPath(path);
+            QCOMPARE(test::rows(reopened, QStringLiteral("select * from file where ID = ") + f.a)
+                         .value(0),
+                     before);
+        }
+    }
+
     void libraryClosedUnderTheWindow_data()
     {
         QTest::addColumn<bool>("several");
