@@ -53,7 +53,8 @@ FileCommands::FileCommands(LibraryRegister &libraries, TreeView &tree, ListView 
 files::OpenContext FileCommands::openContext()
 {
     return {m_libraries, m_tree, m_rs(),
-            [this](const TreeNode &node) { Q_EMIT nodeSelected(node); }};
+            [this](const TreeNode &node) { Q_EMIT nodeSelected(node); },
+            [this](const QString &itemKey) { Q_EMIT noteOpenRequested(itemKey); }};
 }
 
 QString FileCommands::initialFolder() const

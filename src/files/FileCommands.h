@@ -81,6 +81,8 @@ Q_SIGNALS:
     void libraryChanged(qint16 libIdx);
     // `node` is to be listed as a click on it would list it (frmMain::selectNode), at once.
     void nodeSelected(zelvik::TreeNode node);
+    // The note of `itemKey` is to be opened in the note editor, at once.
+    void noteOpenRequested(const QString &itemKey);
 
 private:
     files::OpenContext openContext();

@@ -32,7 +32,8 @@ void openItem(const OpenContext &context, const ListItem &item, OpenWay way)
     if (tag == QLatin1String("FIL")) {
         openStoredFile(context, key);
     } else if (tag == QLatin1String("NOT")) {
-        // Notes open in the note editor; until the program has one, opening a note does nothing.
+        if (context.openNote)
+            context.openNote(key);
     } else if (way == OpenWay::OpenCommand || tag == QLatin1String("GRO") ||
                tag == QLatin1String("SER") || tag == QLatin1String("REC")) {
         enterNode(context, key);

@@ -1,8 +1,8 @@
 #pragma once
 // Opening items of the main window's item list: an imported file opens its stored copy (never its
 // source) with the desktop's application; a collection, saved query or recycle bin is entered
-// (its tree node selected and listed as a click would). Notes are opened by the note editor,
-// which this program does not have yet: opening a note does nothing for now.
+// (its tree node selected and listed as a click would); a note opens in the note editor
+// (OpenContext::openNote).
 //
 // The functions work on what an OpenContext gives them and report to the user through Prompts;
 // none throws. Threading: user-interface thread only.
@@ -31,11 +31,13 @@ struct OpenContext
     db::Recordset *rs;                // the list's result set, in which the item's row is found
     // Lists a node as a click on it would (the window's node selection).
     std::function<void(const TreeNode &)> selectNode;
+    // Opens the note of an item key in the note editor.
+    std::function<void(const QString &)> openNote;
 };
 
-// How an item is being opened. DoubleClick: "FIL" opens the file, "GRO", "SER" and "REC" enter
-// the node, other tags do nothing. OpenCommand ("Open" of the item menu, Enter): "FIL" opens the
-// file, every tag but "FIL" and "NOT" enters the node.
+// How an item is being opened. DoubleClick: "FIL" opens the file, "NOT" the note, "GRO", "SER"
+// and "REC" enter the node, other tags do nothing. OpenCommand ("Open" of the item menu, Enter):
+// "FIL" opens the file, "NOT" the note, every other tag enters the node.
 enum class OpenWay { DoubleClick, OpenCommand };
 
 // Opens `item` (a list item of the main window's list; nothing for a null item) as `way` says.

@@ -9,6 +9,7 @@
 //   setupBrowse()       src/browse/BrowseSetup.cpp        (item list, summary pane, history)
 //   setupFiles()        src/files/FilesSetup.cpp          (import, open)
 //   setupCollections()  src/collections/CollectionsSetup.cpp (new collections and notes)
+//   setupSummary()      src/metadata/SummarySetup.cpp     (summary window, note editor)
 // Each setup function adds its actions to the menus below and connects its component to the
 // widgets; it is defined in its subsystem's file. A component is given only what it uses (the
 // register, the tree, the list, its menus, `rs` through an accessor) and requests work elsewhere
@@ -62,6 +63,7 @@ class SummaryPane;
 class NavigationHistory;
 class FileCommands;
 class CollectionCommands;
+class SummaryCommands;
 
 class frmMain : public QWidget
 {
@@ -199,6 +201,11 @@ public:
     ItemList *itemList() const { return m_itemList; }
     SummaryPane *summaryPane() const { return m_summaryPane; }
     NodeSelection *nodeSelection() const { return m_nodeSelection; }
+    SummaryCommands *summaryCommands() const { return m_summaryCommands; }
+
+Q_SIGNALS:
+    // The unload begins: the libraries are still open (windows with unsaved edits ask now).
+    void unloading();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -207,6 +214,7 @@ private:
     void setupBrowse();      // src/browse/BrowseSetup.cpp
     void setupFiles();       // src/files/FilesSetup.cpp
     void setupCollections(); // src/collections/CollectionsSetup.cpp
+    void setupSummary();     // src/metadata/SummarySetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();
@@ -244,6 +252,8 @@ private:
     // files, collections
     FileCommands *m_fileCommands = nullptr;
     CollectionCommands *m_collectionCommands = nullptr;
+    // metadata
+    SummaryCommands *m_summaryCommands = nullptr;
 };
 
 } // namespace zelvik

@@ -208,6 +208,8 @@ void frmMain::Form_Unload()
         storeEditedNote();
     } catch (...) {
     }
+    // Other windows with unsaved edits ask about them while their libraries are open.
+    Q_EMIT unloading();
     // 1. The selection.
     saveSelection();
     // 2. The columns, and the frame's title.

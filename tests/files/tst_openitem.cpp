@@ -266,7 +266,6 @@ private Q_SLOTS:
     void nothingHappens_data()
     {
         QTest::addColumn<QString>("situation");
-        QTest::newRow("a note (no note editor yet)") << "note";
         QTest::newRow("a collection whose node is gone") << "node gone";
     }
     void nothingHappens()
@@ -277,7 +276,7 @@ private Q_SLOTS:
             l.main.tvTreeView->Remove(l.nodeKey(l.coll));
         const TreeNode before = l.main.tvTreeView->SelectedItem();
         const int listed = l.main.lvListView->Count();
-        l.open(l.item(situation == u"note" ? l.note : l.coll));
+        l.open(l.item(l.coll));
         QCOMPARE(l.main.tvTreeView->SelectedItem(), before);
         QCOMPARE(l.main.lvListView->Count(), listed);
         QVERIFY(l.w.desktop().openedPaths().isEmpty());
@@ -332,7 +331,7 @@ private Q_SLOTS:
         const QString key = l.item(l.pdf).Key();
         l.main.closeRs();
         l.w.prompts().queueMessage(MsgResult::OK);
-        files::openStoredFile({l.main.libraries(), *l.main.tvTreeView, l.main.rs.get(), {}}, key);
+        files::openStoredFile({l.main.libraries(), *l.main.tvTreeView, l.main.rs.get(), {}, {}}, key);
         QCOMPARE(l.w.prompts().messageTexts(), QStringList{QStringLiteral("ERR")});
         QVERIFY(l.w.desktop().openedPaths().isEmpty());
     }

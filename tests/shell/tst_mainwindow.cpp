@@ -118,8 +118,8 @@ private Q_SLOTS:
             if (!action->isSeparator() && action->isVisible())
                 keys << action->objectName();
         }
-        QCOMPARE(keys, (QStringList{"Back", "Forward", "View Large Icons", "View Small Icons",
-                                    "View List", "View Details"}));
+        QCOMPARE(keys, (QStringList{"Back", "Forward", "Properties", "View Large Icons",
+                                    "View Small Icons", "View List", "View Details"}));
     }
 
     void statusBarHasFourPanels()
