@@ -9,6 +9,7 @@
 //   setupBrowse()       src/browse/BrowseSetup.cpp        (item list, summary pane, history)
 //   setupFiles()        src/files/FilesSetup.cpp          (import, open)
 //   setupCollections()  src/collections/CollectionsSetup.cpp (new collections and notes)
+//   setupSearch()       src/metadata/SearchSetup.cpp      (search dialog, saved queries)
 // Each setup function adds its actions to the menus below and connects its component to the
 // widgets; it is defined in its subsystem's file. A component is given only what it uses (the
 // register, the tree, the list, its menus, `rs` through an accessor) and requests work elsewhere
@@ -62,6 +63,8 @@ class SummaryPane;
 class NavigationHistory;
 class FileCommands;
 class CollectionCommands;
+class SearchCommand;
+class SavedQueries;
 
 class frmMain : public QWidget
 {
@@ -207,6 +210,7 @@ private:
     void setupBrowse();      // src/browse/BrowseSetup.cpp
     void setupFiles();       // src/files/FilesSetup.cpp
     void setupCollections(); // src/collections/CollectionsSetup.cpp
+    void setupSearch();      // src/metadata/SearchSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();
@@ -244,6 +248,9 @@ private:
     // files, collections
     FileCommands *m_fileCommands = nullptr;
     CollectionCommands *m_collectionCommands = nullptr;
+    // metadata
+    SearchCommand *m_searchCommand = nullptr;
+    SavedQueries *m_savedQueries = nullptr;
 };
 
 } // namespace zelvik
