@@ -20,12 +20,14 @@
 #include "shell/services/Settings.h"
 #include "store/engine/Connection.h"
 #include "store/engine/JetSql.h"
+#include "store/engine/Recordset.h"
 #include "store/myDB.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -98,7 +100,8 @@ struct World
     std::unique_ptr<MainFrame> frame;
     frmMain *main = nullptr;
     QAction *search = nullptr;
-    QString sql; // the SQLite text of the search's query
+    QString jetSql; // the search's query as the dialog ran it
+    QString sql;    // the same, as SQLite runs it
     int listed = 0;
 };
 World *g_world = nullptr;
@@ -118,6 +121,7 @@ struct Timing
 };
 Timing g_search;
 Timing g_sqlite;
+Timing g_query;
 
 // Empties the list and drops rs, so that each search starts from an empty list.
 void emptyList(frmMain &m)
@@ -144,6 +148,25 @@ void BM_Search(benchmark::State &state)
     }
 }
 
+// For the figures only: the engine's share, the same Jet text opened and walked to its end.
+void BM_QueryOnly(benchmark::State &state)
+{
+    World &world = *g_world;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        db::Recordset rs;
+        rs.open(world.jetSql, world.main->Connection(0));
+        int rows = 0;
+        for (; !rs.isEOF(); rs.moveNext())
+            ++rows;
+        const double elapsed = seconds(Clock::now() - start);
+        state.SetIterationTime(elapsed);
+        g_query.add(elapsed);
+        if (rows != world.listed)
+            state.SkipWithError("wrong row count");
+    }
+}
+
 void BM_Sqlite3Baseline(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -163,6 +186,7 @@ void BM_Sqlite3Baseline(benchmark::State &state)
 }
 
 BENCHMARK(BM_Search)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueryOnly)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite3Baseline)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -183,6 +207,7 @@ int sqliteCount(const World &world)
 bool setUp(World &world)
 {
     world.library = bench::makeLibrary(world.dir.path(), bench::FixtureShape::large());
+    QDir().mkpath(myDB::TempDir(world.library)); // opened without a message
     Prompts::setInstance(&world.prompts);
     APIStuff::setInstance(&world.desktop);
     world.settings = std::make_unique<Settings>(world.dir.filePath(QStringLiteral("zelvik.conf")));
@@ -204,8 +229,10 @@ bool setUp(World &world)
     world.search->trigger();
     QApplication::processEvents();
     for (const QString &text : connection.executedSql()) {
-        if (text.startsWith(QLatin1String("SELECT * FROM File INNER JOIN")))
+        if (text.startsWith(QLatin1String("SELECT * FROM File INNER JOIN"))) {
+            world.jetSql = text;
             world.sql = db::translateJetSql(text);
+        }
     }
     connection.setSqlLog(false);
     world.listed = world.main->lvListView->Count();
@@ -239,6 +266,7 @@ int main(int argc, char **argv)
                         t.mean() * 1000);
     };
     line("search, from pressing the button to the list filled", g_search);
+    line("engine alone: the query opened and walked", g_query);
     line("sqlite3 running the same SQL", g_sqlite);
     std::printf("messages shown: %d\n", world.prompts.shown);
     std::printf("peak RSS: %.1f MB\n", double(bench::peakRssBytes()) / (1024.0 * 1024.0));

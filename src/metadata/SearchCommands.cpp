@@ -58,6 +58,10 @@ SearchCommand::SearchCommand(frmSearch::Context context, QMenu *editMenu, QWidge
 
 void SearchCommand::Search()
 {
+    // A dialog closed from its title bar (also by the window's unload) starts again from its
+    // defaults.
+    if (m_dialog && m_dialog->isDiscarded())
+        delete m_dialog.data();
     if (!m_dialog)
         m_dialog = new frmSearch(m_context, m_dialogParent);
     frmSearch &dialog = *m_dialog;

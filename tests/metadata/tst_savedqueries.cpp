@@ -246,26 +246,39 @@ private Q_SLOTS:
         QCOMPARE(win.names(), listed);
     }
 
+    void editStoresAndLists_data()
+    {
+        QTest::addColumn<QString>("criteria");
+        QTest::addColumn<QStringList>("listed");
+        // Today is fixed at 10 January 2024.
+        QTest::newRow("30 days") << "30 day before" << QStringList{"new", "recent"};
+        QTest::newRow("7 days") << "7 day before" << QStringList{"recent"};
+        QTest::newRow("condition") << "where ext = 'pdf' and name <> 'old'" << QStringList{"new"};
+    }
     void editStoresAndLists()
     {
+        QFETCH(QString, criteria);
+        QFETCH(QStringList, listed);
         Window win;
         const QString papers = win.c().collection(QStringLiteral("0"), QStringLiteral("Papers"));
         win.c().file(papers, QStringLiteral("old"), QStringLiteral("pdf"), 1000, 0,
                      QDateTime(QDate(2023, 12, 1), QTime(9, 0)));
         win.c().file(papers, QStringLiteral("new"), QStringLiteral("pdf"), 1000, 0,
-                     QDateTime(QDate(2024, 1, 5), QTime(9, 0)));
+                     QDateTime(QDate(2023, 12, 20), QTime(9, 0)));
+        win.c().file(papers, QStringLiteral("recent"), QStringLiteral("doc"), 1000, 0,
+                     QDateTime(QDate(2024, 1, 4), QTime(9, 0)));
         const QString query =
             win.c().query(papers, QStringLiteral("q"), QStringLiteral("WHERE ext = 'doc'"));
         win.open();
         win.point(query);
 
-        win.prompts().queueInput(QStringLiteral("30 day before"));
+        win.prompts().queueInput(criteria);
         win.trigger("popmnu_ser_edit");
         QVERIFY(win.prompts().allAnswered());
-        QCOMPARE(win.comments(query), QStringLiteral("30 day before"));
-        QCOMPARE(win.node(query).Tag(), QStringLiteral("SER;30 day before"));
-        // Imported after 11 December 2023 (30 days before the fixed today).
-        QCOMPARE(win.names(), QStringList{QStringLiteral("new")});
+        QCOMPARE(win.comments(query), criteria);
+        QCOMPARE(win.node(query).Tag(), QStringLiteral("SER;") + criteria);
+        QCOMPARE(win.names(), listed);
+        QCOMPARE(win.main().CurLibIdx, qint16(0));
     }
 
     void badCriteriaBringTheEditorBack_data()
