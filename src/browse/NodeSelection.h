@@ -29,7 +29,7 @@ public:
     //   (requireOneCriteriaExpression) or that the database rejects (also any failure to open
     //   `rs`), show the "Warning! bad query criteria:" message; `rs` then exists but is closed and
     //   the list keeps what it showed. For a saved query the editor ("popmnu_ser_edit" of the
-    //   saved-query menu) opens afterwards, once that command exists.
+    //   saved-query menu) opens afterwards and selects the node again when the criteria change.
     // - A filter text the database rejects closes `rs` and empties the list, without a message.
     // - A query the user stops while the list fills (FreshLV) leaves `rs` closed and the list
     //   empty, without a message; no visit is recorded.

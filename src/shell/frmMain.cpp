@@ -125,6 +125,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupFiles();
     setupCollections();
     setupSummary();
+    setupSearch();
 }
 
 frmMain::~frmMain()

@@ -10,6 +10,7 @@
 //   setupFiles()        src/files/FilesSetup.cpp          (import, open)
 //   setupCollections()  src/collections/CollectionsSetup.cpp (new collections and notes)
 //   setupSummary()      src/metadata/SummarySetup.cpp     (summary window, note editor)
+//   setupSearch()       src/metadata/SearchSetup.cpp      (search dialog, saved queries)
 // Each setup function adds its actions to the menus below and connects its component to the
 // widgets; it is defined in its subsystem's file. A component is given only what it uses (the
 // register, the tree, the list, its menus, `rs` through an accessor) and requests work elsewhere
@@ -64,6 +65,8 @@ class NavigationHistory;
 class FileCommands;
 class CollectionCommands;
 class SummaryCommands;
+class SearchCommand;
+class SavedQueries;
 
 class frmMain : public QWidget
 {
@@ -215,6 +218,7 @@ private:
     void setupFiles();       // src/files/FilesSetup.cpp
     void setupCollections(); // src/collections/CollectionsSetup.cpp
     void setupSummary();     // src/metadata/SummarySetup.cpp
+    void setupSearch();      // src/metadata/SearchSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();
@@ -254,6 +258,8 @@ private:
     CollectionCommands *m_collectionCommands = nullptr;
     // metadata
     SummaryCommands *m_summaryCommands = nullptr;
+    SearchCommand *m_searchCommand = nullptr;
+    SavedQueries *m_savedQueries = nullptr;
 };
 
 } // namespace zelvik

@@ -169,9 +169,11 @@ private Q_SLOTS:
         const QStringList before = w.keys();
 
         w.prompts().queueMessage(MsgResult::OK);
+        w.prompts().queueInput(QString()); // the query's editor opens; cancelled
         w.select(query);
         QCOMPARE(w.prompts().messageTexts(), QStringList{warning(condition)});
-        QCOMPARE(w.prompts().records().constLast().buttons, MsgButtons::OK);
+        QCOMPARE(w.prompts().records().at(0).buttons, MsgButtons::OK);
+        QVERIFY(w.prompts().allAnswered());
         // rs exists but is closed; the list keeps what it showed.
         QVERIFY(w.main().rs && !w.main().rs->isOpen());
         QCOMPARE(w.keys(), before);

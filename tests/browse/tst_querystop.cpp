@@ -258,6 +258,7 @@ private Q_SLOTS:
 
         if (way == u"criteria") {
             w.prompts().queueMessage(MsgResult::OK);
+            w.prompts().queueInput(QString()); // the query's editor opens; cancelled
             w.select(query);
             QCOMPARE(w.prompts().messageTexts(), QStringList{warning(text)});
             QCOMPARE(w.keys(), before);
