@@ -279,6 +279,19 @@ private Q_SLOTS:
                                       << "aXbXcXaXbXc" << true;
         QTest::newRow("no match") << "%a%b%c"
                                   << "aXbXd" << false;
+        // The fragment search's substring way, and where it must give way to the general one.
+        QTest::newRow("fragment in ascii text") << "%PORT%"
+                                                << "a report" << true;
+        QTest::newRow("fragment at the end") << "%rt%"
+                                             << "report" << true;
+        QTest::newRow("fragment longer than the text") << "%reports%"
+                                                       << "report" << false;
+        QTest::newRow("fragment found after a near miss") << "%rer%"
+                                                          << "rerer" << true;
+        QTest::newRow("fragment in text whose letters fold to ascii")
+            << "%kelvin%" << QString(QChar(0x212A)) + QStringLiteral("elvin") << true;
+        QTest::newRow("fragment with a non-ascii letter") << "%Ä%"
+                                                          << "bär" << true;
     }
     void like()
     {

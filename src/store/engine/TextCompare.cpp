@@ -95,9 +95,69 @@ int compareNoCase(const char *a, qsizetype aLength, const char *b, qsizetype bLe
     return 0;
 }
 
+namespace {
+
+inline char foldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+
+// "%literal%" with an ASCII literal free of wildcards and of the escape character: the pattern
+// of every search by a fragment. Gives the literal's bounds.
+bool isContainsPattern(const char *pattern, qsizetype length, char32_t escape, const char *&begin,
+                       const char *&end)
+{
+    if (length < 3 || pattern[0] != '%' || pattern[length - 1] != '%')
+        return false;
+    begin = pattern + 1;
+    end = pattern + length - 1;
+    for (const char *c = begin; c < end; ++c) {
+        const unsigned char ch = static_cast<unsigned char>(*c);
+        if (ch >= 0x80 || ch == '%' || ch == '_' || (escape && ch == escape))
+            return false;
+    }
+    return true;
+}
+
+// Whether the ASCII `text` holds the ASCII `literal`, letters compared without regard to case.
+bool containsAsciiNoCase(const char *text, qsizetype textLength, const char *literal,
+                         qsizetype literalLength)
+{
+    const char first = foldAscii(literal[0]);
+    for (qsizetype i = 0; i + literalLength <= textLength; ++i) {
+        if (foldAscii(text[i]) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < literalLength && foldAscii(text[i + k]) == foldAscii(literal[k]))
+            ++k;
+        if (k == literalLength)
+            return true;
+    }
+    return false;
+}
+
+bool isAscii(const char *text, qsizetype length)
+{
+    for (qsizetype i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool likeMatch(const char *pattern, qsizetype patternLength, const char *text, qsizetype textLength,
                char32_t escape)
 {
+    // A fragment search over ASCII text is a plain substring search. Text with other characters
+    // takes the general way: some of them fold to ASCII letters (U+212A KELVIN SIGN to "k").
+    const char *literal = nullptr;
+    const char *literalEnd = nullptr;
+    if (isContainsPattern(pattern, patternLength, escape, literal, literalEnd) &&
+        isAscii(text, textLength))
+        return containsAsciiNoCase(text, textLength, literal, literalEnd - literal);
+
     // Greedy matching with one backtrack point (the last "%"): O(pattern x text).
     const char *p = pattern;
     const char *pe = pattern + patternLength;
