@@ -124,6 +124,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupBrowse();
     setupFiles();
     setupCollections();
+    setupMaintenance();
 }
 
 frmMain::~frmMain()

@@ -9,6 +9,7 @@
 //   setupBrowse()       src/browse/BrowseSetup.cpp        (item list, summary pane, history)
 //   setupFiles()        src/files/FilesSetup.cpp          (import, open)
 //   setupCollections()  src/collections/CollectionsSetup.cpp (new collections and notes)
+//   setupMaintenance()  src/store/MaintenanceSetup.cpp     (library properties, compaction)
 // Each setup function adds its actions to the menus below and connects its component to the
 // widgets; it is defined in its subsystem's file. A component is given only what it uses (the
 // register, the tree, the list, its menus, `rs` through an accessor) and requests work elsewhere
@@ -207,6 +208,7 @@ private:
     void setupBrowse();      // src/browse/BrowseSetup.cpp
     void setupFiles();       // src/files/FilesSetup.cpp
     void setupCollections(); // src/collections/CollectionsSetup.cpp
+    void setupMaintenance(); // src/store/MaintenanceSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();

@@ -11,6 +11,21 @@
 
 namespace zelvik {
 
+namespace {
+std::unique_ptr<db::Connection> openConnection(const QString &path)
+{
+    auto connection = std::make_unique<db::Connection>();
+    // The connection text is the library's stored way of naming its file; a path that the text
+    // cannot carry whole (one containing "; Mode=" or the like) is opened on the path itself.
+    const QString text = LibraryRegister::connectionText(path);
+    if (db::Connection::dataSourceOf(text) == path)
+        connection->open(text);
+    else
+        connection->openPath(path);
+    return connection;
+}
+} // namespace
+
 LibraryRegister::LibraryRegister() = default;
 
 LibraryRegister::~LibraryRegister()
@@ -64,14 +79,7 @@ qint16 LibraryRegister::add(const QString &path)
         throw db::DbError(QString::fromLatin1(db::ErrorSource::Connection),
                           QStringLiteral("No more libraries can be opened in this run"));
     }
-    auto connection = std::make_unique<db::Connection>();
-    // The connection text is the library's stored way of naming its file; a path that the text
-    // cannot carry whole (one containing "; Mode=" or the like) is opened on the path itself.
-    const QString text = connectionText(path);
-    if (db::Connection::dataSourceOf(text) == path)
-        connection->open(text);
-    else
-        connection->openPath(path);
+    auto connection = openConnection(path);
 
     // Registration completes before the caller builds the branch; nothing in between reads
     // LIB_CNT, and a failed open above leaves the register untouched.
@@ -83,12 +91,36 @@ qint16 LibraryRegister::add(const QString &path)
     return index;
 }
 
-void LibraryRegister::close(qint16 libIdx)
+void LibraryRegister::closeConnection(qint16 libIdx)
 {
     if (!isOpen(libIdx))
         return;
     Entry &entry = m_entries[size_t(libIdx)];
     entry.connection->close();
+    entry.connection.reset();
+}
+
+void LibraryRegister::reopenConnection(qint16 libIdx)
+{
+    if (isOpen(libIdx))
+        return;
+    if (!valid(libIdx) || m_entries[size_t(libIdx)].path.isEmpty()) {
+        throw db::DbError(QString::fromLatin1(db::ErrorSource::Connection),
+                          QStringLiteral("Library %1 is not open").arg(libIdx));
+    }
+    Entry &entry = m_entries[size_t(libIdx)];
+    entry.connection = openConnection(entry.path);
+}
+
+void LibraryRegister::close(qint16 libIdx)
+{
+    if (!valid(libIdx))
+        return;
+    Entry &entry = m_entries[size_t(libIdx)];
+    if (!entry.connection && entry.path.isEmpty())
+        return;
+    if (entry.connection)
+        entry.connection->close();
     entry.connection.reset();
     // Each open library has exactly its own entry; the entry goes with it, whatever other
     // entries' texts look like.
