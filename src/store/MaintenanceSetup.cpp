@@ -47,14 +47,13 @@ void frmMain::setupMaintenance()
         // that could not be opened again has lost its branch: what the list and the summary
         // showed of it goes too.
         connect(dialog, &frmLibPro::libraryChanged, this, [this](qint16 changed) {
-            const TreeNode selected = tvTreeView->SelectedItem();
-            if (!selected.isNull()) {
-                nodeSelection()->select(selected, false);
-                return;
-            }
-            FreshLV(TreeNode{});
             if (!m_register->isOpen(changed))
                 clearSummary();
+            const TreeNode selected = tvTreeView->SelectedItem();
+            if (selected.isNull())
+                FreshLV(TreeNode{});
+            else
+                nodeSelection()->select(selected, false);
         });
         dialog->show();
     });

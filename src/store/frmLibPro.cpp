@@ -98,7 +98,6 @@ frmLibPro::frmLibPro(LibraryRegister &libraries, QWidget *owner)
     for (QPushButton *button : {cmdExit, cmdProperty, cmdCompact, cmdRestore, cmdOpenTemp})
         buttons->addWidget(button);
     grid->addLayout(buttons, 5, 0, 1, 2);
-    setMinimumSize(485, 220);
 
     // Escape and the window's close button reach reject() too.
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
@@ -133,6 +132,8 @@ void frmLibPro::loadLibrary()
     lblTemp->setText(myDB::TempDir(m_path));
     const QString backup = compactdb::backupPath(m_path);
     lblBackup->setText(QFileInfo(backup).isFile() ? backup : QStringLiteral("No backup yet"));
+    // A fixed border, wide enough for the path shown.
+    setFixedSize(sizeHint().expandedTo(QSize(485, 220)));
 }
 
 void frmLibPro::showSize()

@@ -181,10 +181,13 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(crashed));
         QVERIFY(QFileInfo(r.journalPath()).size() > 0);
         restoreBackup(r.lib.path(), r.backupPath());
-        QVERIFY(!QFileInfo::exists(r.journalPath()));
         QCOMPARE(fileBytes(r.lib.path()), r.backupBytes);
+        QVERIFY(!QFileInfo::exists(r.journalPath()));
+        // Opened, the file reads as the backup (a journal left beside it would be played now).
         r.lib.reopen();
         QCOMPARE(r.content(), r.backupContent);
+        r.lib.closeConnection();
+        checkLibraryFile(r.lib.path());
     }
 
     void refusalsChangeNothing_data()
