@@ -12,17 +12,15 @@
 namespace zelvik {
 
 namespace {
-std::unique_ptr<db::Connection> openConnection(const QString &path)
+void openOn(db::Connection &connection, const QString &path)
 {
-    auto connection = std::make_unique<db::Connection>();
     // The connection text is the library's stored way of naming its file; a path that the text
     // cannot carry whole (one containing "; Mode=" or the like) is opened on the path itself.
     const QString text = LibraryRegister::connectionText(path);
     if (db::Connection::dataSourceOf(text) == path)
-        connection->open(text);
+        connection.open(text);
     else
-        connection->openPath(path);
-    return connection;
+        connection.openPath(path);
 }
 } // namespace
 
@@ -37,7 +35,9 @@ db::Connection *LibraryRegister::connectionOrNull(qint16 libIdx) const
 {
     if (!valid(libIdx))
         return nullptr;
-    return m_entries[size_t(libIdx)].connection.get();
+    db::Connection *connection = m_entries[size_t(libIdx)].connection.get();
+    // A library whose file is being replaced keeps its connection object, closed.
+    return connection && connection->isOpen() ? connection : nullptr;
 }
 
 db::Connection &LibraryRegister::Connection(qint16 libIdx) const
@@ -67,7 +67,7 @@ QList<qint16> LibraryRegister::openIndexes() const
 {
     QList<qint16> indexes;
     for (qint16 i = 0; i < m_count; ++i) {
-        if (m_entries[size_t(i)].connection)
+        if (isOpen(i))
             indexes << i;
     }
     return indexes;
@@ -79,7 +79,8 @@ qint16 LibraryRegister::add(const QString &path)
         throw db::DbError(QString::fromLatin1(db::ErrorSource::Connection),
                           QStringLiteral("No more libraries can be opened in this run"));
     }
-    auto connection = openConnection(path);
+    auto connection = std::make_unique<db::Connection>();
+    openOn(*connection, path);
 
     // Registration completes before the caller builds the branch; nothing in between reads
     // LIB_CNT, and a failed open above leaves the register untouched.
@@ -93,23 +94,20 @@ qint16 LibraryRegister::add(const QString &path)
 
 void LibraryRegister::closeConnection(qint16 libIdx)
 {
-    if (!isOpen(libIdx))
-        return;
-    Entry &entry = m_entries[size_t(libIdx)];
-    entry.connection->close();
-    entry.connection.reset();
+    if (isOpen(libIdx))
+        m_entries[size_t(libIdx)].connection->close();
 }
 
 void LibraryRegister::reopenConnection(qint16 libIdx)
 {
     if (isOpen(libIdx))
         return;
-    if (!valid(libIdx) || m_entries[size_t(libIdx)].path.isEmpty()) {
+    if (!valid(libIdx) || !m_entries[size_t(libIdx)].connection) {
         throw db::DbError(QString::fromLatin1(db::ErrorSource::Connection),
                           QStringLiteral("Library %1 is not open").arg(libIdx));
     }
     Entry &entry = m_entries[size_t(libIdx)];
-    entry.connection = openConnection(entry.path);
+    openOn(*entry.connection, entry.path);
 }
 
 void LibraryRegister::close(qint16 libIdx)
@@ -117,10 +115,9 @@ void LibraryRegister::close(qint16 libIdx)
     if (!valid(libIdx))
         return;
     Entry &entry = m_entries[size_t(libIdx)];
-    if (!entry.connection && entry.path.isEmpty())
+    if (!entry.connection)
         return;
-    if (entry.connection)
-        entry.connection->close();
+    entry.connection->close();
     entry.connection.reset();
     // Each open library has exactly its own entry; the entry goes with it, whatever other
     // entries' texts look like.

@@ -168,6 +168,8 @@ private Q_SLOTS:
         const QStringList shown = t.listKeys();
         QVERIFY(!shown.isEmpty());
         const QByteArray original = fileBytes(t.path);
+        db::Connection *connection = t.main().libraries().connectionOrNull(t.lib);
+        const db::Recordset *listed = t.main().rs.get();
         frmLibPro *dialog = t.open();
 
         QCOMPARE(t.press(dialog->cmdCompact), QStringLiteral("Compact finished!"));
@@ -185,8 +187,11 @@ private Q_SLOTS:
         QVERIFY(!t.main().tvTreeView->find(MainWindowFixture::nodeKey(t.lib, "100")).isNull());
         QCOMPARE(t.listKeys(), shown);
         QVERIFY(t.main().rs && t.main().rs->isOpen());
+        QVERIFY(t.main().rs.get() != listed);
         t.main().rs->requery();
         QVERIFY(t.main().libraries().isOpen(0));
+        // The register's connection object is the one a component may hold, open again.
+        QCOMPARE(t.main().libraries().connectionOrNull(t.lib), connection);
 
         const QString later = t.addCollection(QStringLiteral("Added after the first"));
         const QStringList afterFirst = t.items();
@@ -246,7 +251,7 @@ private Q_SLOTS:
             QVERIFY(writeFileBytes(t.backup(), fileBytes(t.path).left(2048)));
         const QByteArray before = fileBytes(t.path);
         const QStringList shown = t.listKeys();
-        db::Connection *connection = t.main().libraries().connectionOrNull(t.lib);
+        const db::Recordset *listed = t.main().rs.get();
         frmLibPro *dialog = t.open();
         const QString text = t.press(dialog->cmdRestore);
         if (backup.isEmpty()) {
@@ -256,11 +261,11 @@ private Q_SLOTS:
                      qPrintable(text));
             QVERIFY2(text.contains(t.backup()), qPrintable(text));
         }
-        // Nothing changed: the same connection, file and list.
-        QCOMPARE(t.main().libraries().connectionOrNull(t.lib), connection);
+        // Nothing changed: the list's result set still open on the connection, file and list.
+        QCOMPARE(t.main().rs.get(), listed);
+        QVERIFY(t.main().rs->isOpen());
         QCOMPARE(fileBytes(t.path), before);
         QCOMPARE(t.listKeys(), shown);
-        QVERIFY(t.main().rs && t.main().rs->isOpen());
     }
 
     // The database deleted from outside while the dialog is open: the connection still holds the
