@@ -38,7 +38,7 @@ QDate NodeSelection::today() const
     return m_today ? m_today() : QDate::currentDate();
 }
 
-void NodeSelection::select(const TreeNode &node)
+void NodeSelection::select(const TreeNode &node, bool recordVisit)
 {
     if (node.isNull())
         return;
@@ -84,7 +84,7 @@ void NodeSelection::select(const TreeNode &node)
         m_main.itemList()->setListedNodeKey(node.Key());
         m_main.FreshLV(node);
         // A query the user stopped has closed `rs`: no visit to come back to.
-        if (m_main.rs && m_main.rs->isOpen())
+        if (recordVisit && m_main.rs && m_main.rs->isOpen())
             m_main.history().recordVisit(node.Key(), QString());
     } catch (const std::exception &error) {
         qCDebug(lcNodeSelection) << "filter rejected:" << error.what();

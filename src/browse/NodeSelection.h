@@ -34,8 +34,9 @@ public:
     // - A query the user stops while the list fills (FreshLV) leaves `rs` closed and the list
     //   empty, without a message; no visit is recorded.
     // - Otherwise the listed node key becomes the node's key, the list is filled and the visit
-    //   (node key, no list item) recorded.
-    void select(const TreeNode &node);
+    //   (node key, no list item) recorded. With `recordVisit` false no visit is recorded: the
+    //   node is listed anew on a new result set (after its library's connection was replaced).
+    void select(const TreeNode &node, bool recordVisit = true);
 
     // Back: two steps back in the history, that entry's node selected again (its visit recorded
     // anew), the list left without a selected item. Forward: the node of the entry at the history

@@ -126,6 +126,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupCollections();
     setupSummary();
     setupSearch();
+    setupMaintenance();
 }
 
 frmMain::~frmMain()

@@ -11,6 +11,19 @@
 
 namespace zelvik {
 
+namespace {
+void openOn(db::Connection &connection, const QString &path)
+{
+    // The connection text is the library's stored way of naming its file; a path that the text
+    // cannot carry whole (one containing "; Mode=" or the like) is opened on the path itself.
+    const QString text = LibraryRegister::connectionText(path);
+    if (db::Connection::dataSourceOf(text) == path)
+        connection.open(text);
+    else
+        connection.openPath(path);
+}
+} // namespace
+
 LibraryRegister::LibraryRegister() = default;
 
 LibraryRegister::~LibraryRegister()
@@ -22,7 +35,9 @@ db::Connection *LibraryRegister::connectionOrNull(qint16 libIdx) const
 {
     if (!valid(libIdx))
         return nullptr;
-    return m_entries[size_t(libIdx)].connection.get();
+    db::Connection *connection = m_entries[size_t(libIdx)].connection.get();
+    // A library whose file is being replaced keeps its connection object, closed.
+    return connection && connection->isOpen() ? connection : nullptr;
 }
 
 db::Connection &LibraryRegister::Connection(qint16 libIdx) const
@@ -52,7 +67,7 @@ QList<qint16> LibraryRegister::openIndexes() const
 {
     QList<qint16> indexes;
     for (qint16 i = 0; i < m_count; ++i) {
-        if (m_entries[size_t(i)].connection)
+        if (isOpen(i))
             indexes << i;
     }
     return indexes;
@@ -65,13 +80,7 @@ qint16 LibraryRegister::add(const QString &path)
                           QStringLiteral("No more libraries can be opened in this run"));
     }
     auto connection = std::make_unique<db::Connection>();
-    // The connection text is the library's stored way of naming its file; a path that the text
-    // cannot carry whole (one containing "; Mode=" or the like) is opened on the path itself.
-    const QString text = connectionText(path);
-    if (db::Connection::dataSourceOf(text) == path)
-        connection->open(text);
-    else
-        connection->openPath(path);
+    openOn(*connection, path);
 
     // Registration completes before the caller builds the branch; nothing in between reads
     // LIB_CNT, and a failed open above leaves the register untouched.
@@ -83,11 +92,31 @@ qint16 LibraryRegister::add(const QString &path)
     return index;
 }
 
+void LibraryRegister::closeConnection(qint16 libIdx)
+{
+    if (isOpen(libIdx))
+        m_entries[size_t(libIdx)].connection->close();
+}
+
+void LibraryRegister::reopenConnection(qint16 libIdx)
+{
+    if (isOpen(libIdx))
+        return;
+    if (!valid(libIdx) || !m_entries[size_t(libIdx)].connection) {
+        throw db::DbError(QString::fromLatin1(db::ErrorSource::Connection),
+                          QStringLiteral("Library %1 is not open").arg(libIdx));
+    }
+    Entry &entry = m_entries[size_t(libIdx)];
+    openOn(*entry.connection, entry.path);
+}
+
 void LibraryRegister::close(qint16 libIdx)
 {
-    if (!isOpen(libIdx))
+    if (!valid(libIdx))
         return;
     Entry &entry = m_entries[size_t(libIdx)];
+    if (!entry.connection)
+        return;
     entry.connection->close();
     entry.connection.reset();
     // Each open library has exactly its own entry; the entry goes with it, whatever other

@@ -65,8 +65,23 @@ public:
 
     // Closes library `libIdx`: closes and drops its connection, removes its entry from the
     // open-library list (its own entry) and empties its path. LIB_CNT is
-    // unchanged. Nothing when the index names no open library. Never throws.
+    // unchanged. Also for a library whose connection closeConnection() closed. Nothing when the
+    // index names no registered library. Never throws.
     void close(qint16 libIdx);
+
+    // Maintenance that replaces a library's database file (compaction, restore) closes its
+    // connection and opens it again on the same path under the same index. Between the two the
+    // library stays registered (its path, its open-library entry and LIB_CNT are kept) and keeps
+    // its Connection object, closed: isOpen() is false, Connection() throws and
+    // connectionOrNull() gives nullptr. The object is the same before and after, so a reference
+    // to it that a component holds stays valid.
+    // closeConnection: closes the connection of open library `libIdx` (every Recordset on it is
+    // closed); nothing for an index without an open one. Never throws.
+    void closeConnection(qint16 libIdx);
+    // reopenConnection: opens that connection again on Path(libIdx) as add() opened it. Throws
+    // db::DbError when it cannot be opened; the library then stays without an open connection
+    // (close() it). Nothing when it is open; DbError for a closed library's index.
+    void reopenConnection(qint16 libIdx);
 
     // Closes every open library's connection and empties its path (the unload of frmMain). The
     // open-library list stays as it is, so that it can be saved afterwards. Never throws.

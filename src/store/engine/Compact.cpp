@@ -293,4 +293,55 @@ void replaceWithCompacted(const QString &databasePath, const QString &compactedP
     qCDebug(lcEngine) << "replaced" << databasePath << "by its compacted copy";
 }
 
+void restoreBackup(const QString &databasePath, const QString &backupPath, FaultInjector *faults)
+{
+    if (Connection::isFileOpen(databasePath))
+        throw compactError(QStringLiteral("The library '%1' is still open; it must be closed "
+                                          "before it is restored.")
+                               .arg(databasePath),
+                           SQLITE_BUSY);
+    if (!QFileInfo(backupPath).isFile())
+        throw compactError(QStringLiteral("The file '%1' does not exist.").arg(backupPath),
+                           SQLITE_CANTOPEN);
+    checkLibraryFile(backupPath, faults);
+
+    const QString journal = databasePath + QStringLiteral("-journal");
+    if (QFileInfo(journal).size() > 0 && QFileInfo(databasePath).isFile()) {
+        // A crash's journal is rolled back by the first read; a program still writing keeps it.
+        try {
+            Connection rollback;
+            rollback.openPath(databasePath, OpenMode::ReadWrite);
+            rollback.tableNames();
+        } catch (const DbError &e) {
+            if (e.code() == SQLITE_BUSY || e.code() == SQLITE_LOCKED)
+                throw compactError(
+                    QStringLiteral("The library '%1' is being written by another program.")
+                        .arg(databasePath),
+                    SQLITE_BUSY);
+            // A damaged database (the reason for many a restore) may not open: its journal goes
+            // with it.
+        }
+    }
+    if (QFileInfo::exists(journal)) {
+        int error = fileFault(faults, FaultPoint::Remove);
+        if (!error && ::unlink(QFile::encodeName(journal).constData()) != 0 && errno != ENOENT)
+            error = errno;
+        if (error)
+            failFile(QStringLiteral("remove the journal"), journal, error);
+    }
+
+    const QString part = databasePath + QStringLiteral(".restore.part");
+    try {
+        copyFile(backupPath, part, faults);
+        renameFile(part, databasePath, faults);
+    } catch (const DbError &e) {
+        removeQuietly(part);
+        qCWarning(lcEngine) << "restoring" << databasePath
+                            << "failed before the swap:" << e.message();
+        throw;
+    }
+    flushFolderOf(databasePath, faults);
+    qCDebug(lcEngine) << "restored" << databasePath << "from" << backupPath;
+}
+
 } // namespace zelvik::db

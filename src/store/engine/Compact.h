@@ -42,6 +42,23 @@
 // beside the database: Copy, Flush and Rename again), then Flush the database's folder, Rename the
 // backup, Flush its folder.
 //
+// restoreBackup(database, backup): puts a byte copy of the library file `backup` in place of the
+// database `database` (which may be missing); the backup stays.
+// 1. Refuses (DbError SQLITE_BUSY) while a connection of this program has `database` open, and
+//    (SQLITE_CANTOPEN) when `backup` is not a file. checkLibraryFile(backup) must pass (its error
+//    otherwise, SQLITE_CORRUPT for a damaged file). A refusal changes nothing.
+// 2. A journal beside the database that is not empty is first rolled back into it (a crash's);
+//    one that stays because another program holds the database refuses (SQLITE_BUSY). The
+//    journal that remains then belongs to the file being replaced and is removed, so that it is
+//    never played back into the restored file.
+// 3. Copies the backup beside the database as database + ".restore.part" and flushes it.
+// 4. Renames the part over the database (atomic: there is always a database file) and flushes
+//    the folder.
+// A failure before step 4 removes the part and leaves the database as it was. Throws DbError
+// (source "Compact"). Fault points, in order: Statement 1 the backup's quick_check, Remove 1 the
+// leftover journal (only when there is one), Copy 1 and Flush 1 the part, Rename 1 the swap,
+// Flush 2 the folder.
+//
 // checkLibraryFile(path): opens the file read-only and runs PRAGMA quick_check (a Statement fault
 // point) and the library check of Connection; throws DbError (source "Compact") naming the file
 // and the fault.
@@ -59,6 +76,8 @@ void compactDatabase(const QString &sourcePath, const QString &targetPath,
                      FaultInjector *faults = nullptr);
 void replaceWithCompacted(const QString &databasePath, const QString &compactedPath,
                           const QString &backupPath, FaultInjector *faults = nullptr);
+void restoreBackup(const QString &databasePath, const QString &backupPath,
+                   FaultInjector *faults = nullptr);
 void checkLibraryFile(const QString &path, FaultInjector *faults = nullptr);
 
 } // namespace zelvik::db

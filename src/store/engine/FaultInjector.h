@@ -22,7 +22,8 @@
 // many hits each point has, then fails each hit in turn.
 //
 // Takers: files::Importer (Copy, Statement, Commit), db::compactDatabase (Statement, Flush),
-// db::checkLibraryFile (Statement) and db::replaceWithCompacted (Copy, Flush, Rename). Work to come
+// db::checkLibraryFile (Statement), db::replaceWithCompacted (Copy, Flush, Rename) and
+// db::restoreBackup (Statement, Remove, Copy, Flush, Rename). Work to come
 // takes it the same way:
 // - a copy between libraries: Copy for each stored copy written, Statement for each row and link,
 //   Commit for each batch (like the import);
