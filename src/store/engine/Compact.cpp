@@ -160,15 +160,25 @@ void removeQuietly(const QString &path)
 
 } // namespace
 
+namespace {
+
+// The quick_check of a library open on `connection` at `path`.
+void requireIntact(Connection &connection, const QString &path, FaultInjector *faults)
+{
+    const QString result = quickCheck(connection, faults);
+    if (result != u"ok")
+        throw compactError(QStringLiteral("The library '%1' is damaged: %2").arg(path, result),
+                           SQLITE_CORRUPT);
+}
+
+} // namespace
+
 void checkLibraryFile(const QString &path, FaultInjector *faults)
 {
     try {
         Connection connection;
         connection.openPath(path, OpenMode::ReadOnly);
-        const QString result = quickCheck(connection, faults);
-        if (result != u"ok")
-            throw compactError(QStringLiteral("The library '%1' is damaged: %2").arg(path, result),
-                               SQLITE_CORRUPT);
+        requireIntact(connection, path, faults);
     } catch (const DbError &e) {
         if (e.source() == QLatin1StringView(ErrorSource::Compact))
             throw;
@@ -204,9 +214,10 @@ void compactDatabase(const QString &sourcePath, const QString &targetPath, Fault
             source.recycle(sql, std::move(stmt));
         }
         flushFile(targetPath, faults);
-        checkLibraryFile(targetPath, faults);
+        // One connection for the whole check: opening one checks the schema already.
         Connection check;
         check.openPath(targetPath, OpenMode::ReadOnly);
+        requireIntact(check, targetPath, faults);
         const std::array<qint64, 3> after = rowCounts(check, faults);
         check.close();
         if (after != before)
