@@ -1,0 +1,383 @@
+#include "collections/ItemCopier.h"
+
+#include "files/FileError.h"
+#include "files/StoredCopyWriter.h"
+#include "store/engine/Connection.h"
+#include "store/engine/DbError.h"
+#include "store/engine/FaultInjector.h"
+#include "store/engine/Recordset.h"
+#include "store/engine/Transaction.h"
+#include "store/myDB.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcCopy, "zelvik.collections.copy")
+
+namespace zelvik::collections {
+
+namespace {
+
+// The source text of the copy's own failures (the stored-copy writer speaks for the import).
+const QString CopySource = QStringLiteral("Copy");
+
+[[noreturn]] void failCopy(const QString &description)
+{
+    throw files::FileError(CopySource, description);
+}
+
+QString idText(const QVariant &value)
+{
+    return value.toString().trimmed();
+}
+
+} // namespace
+
+QString CopyFailure::message() const
+{
+    const QString what = name.isEmpty() ? QStringLiteral("item ") + itemId : name;
+    return QStringLiteral("Cannot copy ") + what + QStringLiteral(": ") + source +
+           QStringLiteral("->") + description;
+}
+
+struct ItemCopier::Private
+{
+    Private(db::Connection &s, const QString &sp, db::Connection &dst, const QString &dp,
+            CopyObserver *o)
+        : source(s), sourcePath(sp), destination(dst), observer(o ? o : &silent),
+          copies(myDB::TempDir(dp)), sameLibrary(&s == &dst)
+    {
+    }
+
+    // Copies `sourceId` (or links its earlier copy) under `parentId`; failures throw.
+    void copyItem(const QString &sourceId, const QString &parentId);
+    // The new row of the source row `row` (positioned), written inside the caller's savepoint.
+    QString writeRow(db::Recordset &row, const QString &type);
+    // The destination's copy of block `blockId` of the source: its new BlockID, or null.
+    QVariant copyBlock(const QVariant &blockId);
+    void addLink(const QString &parentId, const QString &id);
+
+    void statement() { db::statementFault(faults, db::FaultPoint::Statement); }
+    void ensureBatch()
+    {
+        if (batch)
+            return;
+        batch.emplace(destination);
+        batchClock.start();
+        batchItems = 0;
+    }
+    void commitBatch();
+    void abandonBatch() noexcept;
+    void commitIfDue()
+    {
+        if (batch &&
+            (batchItems >= options.batchItems || batchClock.elapsed() >= options.batchMilliseconds))
+            commitBatch();
+    }
+
+    db::Connection &source;
+    QString sourcePath;
+    db::Connection &destination;
+    CopyObserver silent;
+    CopyObserver *observer;
+    CopyOptions options;
+    db::FaultInjector *faults = nullptr;
+    files::StoredCopyWriter copies;
+    const bool sameLibrary;
+    std::unique_ptr<db::Recordset> newRows;   // "select top 1 * from file" on the destination
+    std::unique_ptr<db::Recordset> newBlocks; // the destination's `block`, opened when needed
+    std::vector<int> columnMap;               // destination field of each source field, -1: ID
+    std::optional<db::Transaction> batch;
+    QElapsedTimer batchClock;
+    int batchItems = 0;
+    std::unordered_map<qint64, QString> memo; // source ID -> ID of its copy
+    std::unordered_set<qint64> made;          // IDs of the copies (same library only)
+    QString currentId;
+    QString currentName;
+    qint64 copied = 0;
+    qint64 committedCopied = 0;
+    qint64 topDone = 0;
+    qint64 committedTopDone = 0;
+    bool running = false;
+};
+
+void ItemCopier::Private::commitBatch()
+{
+    if (!batch) {
+        // Nothing pending: everything counted is committed.
+        committedCopied = copied;
+        committedTopDone = topDone;
+        return;
+    }
+    try {
+        copies.flush(); // the copies reach the disk before the rows that name them
+        db::statementFault(faults, db::FaultPoint::Commit);
+        batch->commit();
+    } catch (...) {
+        abandonBatch();
+        throw;
+    }
+    batch.reset();
+    copies.commitBatch();
+    committedCopied = copied;
+    committedTopDone = topDone;
+}
+
+void ItemCopier::Private::abandonBatch() noexcept
+{
+    if (batch)
+        batch->rollback();
+    batch.reset();
+    copies.abandonBatch();
+    copied = committedCopied;
+    topDone = committedTopDone;
+}
+
+void ItemCopier::Private::addLink(const QString &parentId, const QString &id)
+{
+    statement();
+    destination.execute(QStringLiteral("INSERT INTO FileRelation (ParentID,ChildID) VALUES (") +
+                        parentId + QLatin1Char(',') + id + QStringLiteral(");"));
+    statement();
+    destination.executeWithId(QStringLiteral("UPDATE file set linknum = linknum + 1 where ID="),
+                              id.toLongLong());
+}
+
+QVariant ItemCopier::Private::copyBlock(const QVariant &blockId)
+{
+    const QString number = idText(blockId);
+    bool isNumber = false;
+    number.toLongLong(&isNumber);
+    if (!isNumber)
+        return {};
+    db::Recordset block;
+    statement();
+    block.open(QStringLiteral("select * from block where BlockID=") + number, source,
+               db::CursorType::ForwardOnly, db::LockType::ReadOnly);
+    if (block.isEOF()) {
+        qCInfo(lcCopy) << "block" << number << "of item" << currentId
+                       << "does not exist; the copy has no block";
+        return {};
+    }
+    if (!newBlocks) {
+        newBlocks = std::make_unique<db::Recordset>();
+        newBlocks->open(QStringLiteral("select top 1 * from block"), destination,
+                        db::CursorType::Keyset, db::LockType::Optimistic);
+    }
+    newBlocks->addNew();
+    newBlocks->setValue(QStringLiteral("block"), block.value(QStringLiteral("block")));
+    statement();
+    newBlocks->update();
+    return newBlocks->value(QStringLiteral("BlockID"));
+}
+
+QString ItemCopier::Private::writeRow(db::Recordset &row, const QString &type)
+{
+    if (!newRows) {
+        newRows = std::make_unique<db::Recordset>();
+        newRows->open(QStringLiteral("select top 1 * from file"), destination,
+                      db::CursorType::Keyset, db::LockType::Optimistic);
+    }
+    if (columnMap.empty()) {
+        // Both libraries share the template's schema: fields are matched by name once.
+        for (int i = 0; i < row.fieldCount(); ++i) {
+            const QString name = row.fieldName(i);
+            if (name.compare(u"ID", Qt::CaseInsensitive) == 0) {
+                columnMap.push_back(-1);
+                continue;
+            }
+            const int target = newRows->fieldIndex(name);
+            if (target < 0)
+                failCopy(QStringLiteral("the destination library has no column ") + name);
+            columnMap.push_back(target);
+        }
+    }
+    db::Recordset &out = *newRows;
+    out.addNew();
+    for (int i = 0; i < int(columnMap.size()); ++i) {
+        if (columnMap[size_t(i)] >= 0)
+            out.setValue(columnMap[size_t(i)], row.value(i));
+    }
+    out.setValue(QStringLiteral("ImportDate"), QDate::currentDate());
+    out.setValue(QStringLiteral("linknum"), 0);
+    if (!sameLibrary && !row.isNull(QStringLiteral("BlockID")))
+        out.setValue(QStringLiteral("BlockID"), copyBlock(row.value(QStringLiteral("BlockID"))));
+    statement();
+    out.update();
+    return idText(out.value(QStringLiteral("ID")));
+}
+
+void ItemCopier::Private::copyItem(const QString &sourceId, const QString &parentId)
+{
+    observer->itemStarting();
+    currentId = sourceId;
+    currentName.clear();
+    bool isNumber = false;
+    const qint64 key = sourceId.toLongLong(&isNumber);
+    if (!isNumber)
+        failCopy(QStringLiteral("'") + sourceId + QStringLiteral("' is not an item ID"));
+    ensureBatch();
+
+    if (const auto known = memo.find(key); known != memo.end()) {
+        // Linked in two of the copied collections: one copy, one more link.
+        db::Transaction item(destination);
+        addLink(parentId, known->second);
+        item.commit();
+        ++batchItems;
+        commitIfDue();
+        return;
+    }
+
+    db::Recordset row;
+    statement();
+    row.open(QStringLiteral("select * from file where ID=") + sourceId, source,
+             db::CursorType::Keyset, db::LockType::Optimistic);
+    if (row.isEOF())
+        failCopy(QStringLiteral("item ") + sourceId + QStringLiteral(" is not in the library"));
+    currentName = row.value(QStringLiteral("name")).toString();
+    observer->copying(currentName);
+    const QString type = row.value(QStringLiteral("type")).toString().trimmed();
+    const QString ext = row.value(QStringLiteral("ext")).toString();
+
+    if (type == u"FIL") {
+        const QByteArray from =
+            QFile::encodeName(myDB::StoredCopyPath(sourcePath, QString::number(key), ext));
+        std::function<int()> copySeam;
+        if (faults)
+            copySeam = [this] { return db::fileFault(faults, db::FaultPoint::Copy); };
+        try {
+            copies.copyToPart(from, copySeam);
+        } catch (const files::FileError &e) {
+            failCopy(e.description());
+        }
+    }
+
+    QString newId;
+    db::Transaction item(destination); // a savepoint inside the batch
+    try {
+        newId = writeRow(row, type);
+        row.close();
+        if (type == u"FIL")
+            copies.place(myDB::StoredCopyName(newId, ext));
+        addLink(parentId, newId);
+        item.commit();
+    } catch (const files::FileError &e) {
+        if (newRows)
+            newRows->cancelUpdate();
+        copies.discard();
+        failCopy(e.description());
+    } catch (...) {
+        if (newRows)
+            newRows->cancelUpdate();
+        if (newBlocks)
+            newBlocks->cancelUpdate();
+        copies.discard();
+        throw; // `item` undoes the row, its block and its link
+    }
+    if (type == u"FIL")
+        copies.keep();
+    ++batchItems;
+    ++copied;
+    memo.emplace(key, newId);
+    if (sameLibrary)
+        made.insert(newId.toLongLong());
+    commitIfDue();
+
+    if (type != u"GRO")
+        return;
+    QStringList children;
+    {
+        db::Recordset links;
+        statement();
+        links.open(QStringLiteral("select * from FileRelation where delFlag = false and ParentID=") +
+                       sourceId,
+                   source, db::CursorType::Keyset, db::LockType::Optimistic);
+        for (; !links.isEOF(); links.moveNext())
+            children << idText(links.value(QStringLiteral("ChildID")));
+    }
+    for (const QString &child : std::as_const(children)) {
+        // A copy made by this operation is never copied again: a destination inside the copied
+        // collection would otherwise be copied into itself without end.
+        if (sameLibrary && made.count(child.toLongLong()))
+            continue;
+        copyItem(child, newId);
+    }
+}
+
+ItemCopier::ItemCopier(db::Connection &source, const QString &sourcePath,
+                       db::Connection &destination, const QString &destinationPath,
+                       CopyObserver *observer)
+    : d(std::make_unique<Private>(source, sourcePath, destination, destinationPath, observer))
+{
+}
+
+ItemCopier::~ItemCopier() = default;
+
+void ItemCopier::setOptions(const CopyOptions &options)
+{
+    d->options = options;
+}
+
+void ItemCopier::setFaultInjector(db::FaultInjector *faults)
+{
+    d->faults = faults;
+}
+
+CopyResult ItemCopier::copyItems(const QStringList &sourceIds, const QString &destinationParentId)
+{
+    Q_ASSERT_X(!d->running, "ItemCopier::copyItems", "not re-entrant");
+    d->running = true;
+    d->memo.clear();
+    d->made.clear();
+    d->copied = d->committedCopied = 0;
+    d->topDone = d->committedTopDone = 0;
+    CopyResult result;
+    const qint64 total = sourceIds.size();
+    try {
+        const QString parent = destinationParentId.trimmed();
+        bool isNumber = false;
+        parent.toLongLong(&isNumber);
+        if (!isNumber)
+            failCopy(QStringLiteral("'") + destinationParentId +
+                     QStringLiteral("' is not the ID of a collection"));
+        for (const QString &id : sourceIds) {
+            d->observer->progress(d->topDone, total);
+            d->copyItem(id.trimmed(), parent);
+            ++d->topDone;
+        }
+        d->commitBatch();
+        d->observer->progress(total, total);
+    } catch (const std::exception &e) {
+        QString source = CopySource;
+        QString description = QString::fromUtf8(e.what());
+        if (const auto *dbError = dynamic_cast<const db::DbError *>(&e)) {
+            source = dbError->source();
+            description = dbError->description();
+        } else if (const auto *fileError = dynamic_cast<const files::FileError *>(&e)) {
+            source = fileError->source();
+            description = fileError->description();
+        }
+        result.failure = CopyFailure{d->currentId, d->currentName, source, description};
+        qCWarning(lcCopy) << result.failure->message();
+        // Keep what was copied before the failure (the failed item's savepoint is undone).
+        try {
+            d->commitBatch();
+        } catch (const std::exception &again) {
+            qCWarning(lcCopy) << "the last batch could not be committed:" << again.what();
+        }
+    }
+    result.copied = d->committedCopied;
+    result.topLevelDone = d->committedTopDone;
+    d->newRows.reset();
+    d->newBlocks.reset();
+    d->running = false;
+    return result;
+}
+
+} // namespace zelvik::collections
