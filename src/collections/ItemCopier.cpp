@@ -295,9 +295,10 @@ void ItemCopier::Private::copyItem(const QString &sourceId, const QString &paren
     {
         db::Recordset links;
         statement();
-        links.open(QStringLiteral("select * from FileRelation where delFlag = false and ParentID=") +
-                       sourceId,
-                   source, db::CursorType::Keyset, db::LockType::Optimistic);
+        links.open(
+            QStringLiteral("select * from FileRelation where delFlag = false and ParentID=") +
+                sourceId,
+            source, db::CursorType::Keyset, db::LockType::Optimistic);
         for (; !links.isEOF(); links.moveNext())
             children << idText(links.value(QStringLiteral("ChildID")));
     }

@@ -58,9 +58,8 @@ PlacementCommands::PlacementCommands(LibraryRegister &libraries, TreeView &tree,
             &QAction::triggered, this, &PlacementCommands::addToCollection);
     connect(addEntry(menus.item, "popmnu_file_cptocol", QStringLiteral("Copy to Collection ..")),
             &QAction::triggered, this, &PlacementCommands::copyToCollection);
-    connect(
-        addEntry(menus.item, "popmnu_file_movetocol", QStringLiteral("Move to Collection ...")),
-        &QAction::triggered, this, &PlacementCommands::moveToCollection);
+    connect(addEntry(menus.item, "popmnu_file_movetocol", QStringLiteral("Move to Collection ...")),
+            &QAction::triggered, this, &PlacementCommands::moveToCollection);
 
     menus.collection->addSeparator()->setObjectName(QStringLiteral("mnupop_tv_bar2"));
     connect(addEntry(menus.collection, "popmnu_tv_copyto", QStringLiteral("Copy to ...")),
@@ -127,7 +126,6 @@ bool PlacementCommands::copyItems(qint16 srcLibIdx, const Destination &to, const
     }
     m_copyWindow->setFaultInjector(m_faults);
     m_copyWindow->show();
-    m_copyWindow->raise();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // let it paint
     return m_copyWindow->CopyToCollection(srcLibIdx, to.libIdx, to.id, idList(ids), to.name,
                                           topLevelDone);
@@ -142,8 +140,7 @@ void PlacementCommands::addToCollection()
         if (node.isNull())
             return;
         const myDB::KeyParts current = myDB::SplitKey(node.Key());
-        const QList<Selected> items =
-            selectedItems({QStringLiteral("FIL"), QStringLiteral("NOT")});
+        const QList<Selected> items = selectedItems({QStringLiteral("FIL"), QStringLiteral("NOT")});
         if (items.isEmpty()) {
             Prompts::msgBox(QStringLiteral("No file is selected"));
             return;
@@ -211,8 +208,7 @@ void PlacementCommands::copyToCollection()
         if (node.isNull())
             return;
         const myDB::KeyParts current = myDB::SplitKey(node.Key());
-        const QList<Selected> items =
-            selectedItems({QStringLiteral("FIL"), QStringLiteral("NOT")});
+        const QList<Selected> items = selectedItems({QStringLiteral("FIL"), QStringLiteral("NOT")});
         if (items.isEmpty()) {
             Prompts::msgBox(QStringLiteral("No file is selected"));
             return;
@@ -384,10 +380,10 @@ void PlacementCommands::moveTo()
             return;
         db::Connection &connection = m_libraries.Connection(source.libIdx);
         if (to.libIdx == source.libIdx) {
-            const qint64 moved = connection.execute(
-                QStringLiteral("UPDATE FileRelation SET ParentID = ") + to.id +
-                QStringLiteral(" WHERE ParentID =") + parentId + QStringLiteral(" and ChildID=") +
-                source.itemId);
+            const qint64 moved =
+                connection.execute(QStringLiteral("UPDATE FileRelation SET ParentID = ") + to.id +
+                                   QStringLiteral(" WHERE ParentID =") + parentId +
+                                   QStringLiteral(" and ChildID=") + source.itemId);
             // A node whose link lies elsewhere (a deleted collection shown in the recycle bin)
             // moved nothing, so its node stays.
             if (moved > 0)

@@ -78,7 +78,6 @@ void frmSelGp::showEvent(QShowEvent *event)
 {
     Form_Load();
     QDialog::showEvent(event);
-    raise();
 }
 
 void frmSelGp::copyBranch(const TreeNode &from, const QString &toKey)

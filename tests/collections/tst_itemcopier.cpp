@@ -30,8 +30,8 @@ using test::TestLibrary;
 namespace {
 
 // A file item with its stored copy of `size` bytes.
-QString storedFile(TestLibrary &lib, const QString &parent, const QString &name,
-                   const QString &ext, int size = 300)
+QString storedFile(TestLibrary &lib, const QString &parent, const QString &name, const QString &ext,
+                   int size = 300)
 {
     LibraryContent c(lib.connection());
     const QString id = c.file(parent, name, ext, size);
@@ -45,8 +45,8 @@ QString storedFile(TestLibrary &lib, const QString &parent, const QString &name,
 QStringList problems(TestLibrary &lib)
 {
     QStringList found = test::libraryProblems(lib.connection(), lib.path());
-    const QStringList unlinked = lib.rows(QStringLiteral(
-        "select ID from file where ID not in (select ChildID from FileRelation)"));
+    const QStringList unlinked = lib.rows(
+        QStringLiteral("select ID from file where ID not in (select ChildID from FileRelation)"));
     for (const QString &id : unlinked)
         found << QStringLiteral("item %1 has no link").arg(id);
     if (lib.connection().inTransaction())
@@ -117,9 +117,9 @@ private Q_SLOTS:
         const QString sub = test::idOf(dst.connection(), QStringLiteral("Sub"));
         const QString a = test::idOf(dst.connection(), QStringLiteral("a"));
         const QString c = test::idOf(dst.connection(), QStringLiteral("c"));
-        QCOMPARE(dst.rows(QStringLiteral("select ParentID from FileRelation where ChildID = ") +
-                          top),
-                 QStringList{QStringLiteral("0")});
+        QCOMPARE(
+            dst.rows(QStringLiteral("select ParentID from FileRelation where ChildID = ") + top),
+            QStringList{QStringLiteral("0")});
         QCOMPARE(dst.rows(QStringLiteral("select ParentID from FileRelation where ChildID = ") + c),
                  QStringList{sub});
         // Every column but the ID and ImportDate is the source's; ImportDate is today.
@@ -127,9 +127,9 @@ private Q_SLOTS:
                                          "CreateDate, FileSize, linknum from file where ID = ") +
                           a),
                  QStringList{QStringLiteral("a|FIL|pdf|Ann|read it|31|2020-03-04 10:11:12|300|1")});
-        QCOMPARE(dst.scalar(QStringLiteral("select ImportDate from file where ID = ") + a)
-                     .toDateTime(),
-                 QDateTime(QDate::currentDate(), QTime(0, 0)));
+        QCOMPARE(
+            dst.scalar(QStringLiteral("select ImportDate from file where ID = ") + a).toDateTime(),
+            QDateTime(QDate::currentDate(), QTime(0, 0)));
         QCOMPARE(test::fileBytes(myDB::StoredCopyPath(dst.path(), a, QStringLiteral("pdf"))),
                  test::fileBytes(myDB::StoredCopyPath(src.path(), t.a, QStringLiteral("pdf"))));
         // A file without an extension is stored under its bare ID.
@@ -154,9 +154,8 @@ private Q_SLOTS:
         QCOMPARE(result.copied, 4);
         const QString copyId = test::idOf(dst.connection(), QStringLiteral("shared"));
         QCOMPARE(count(dst, QStringLiteral("select count(*) from file where name = 'shared'")), 1);
-        QCOMPARE(dst.scalar(QStringLiteral("select linknum from file where ID = ") + copyId)
-                     .toInt(),
-                 2);
+        QCOMPARE(
+            dst.scalar(QStringLiteral("select linknum from file where ID = ") + copyId).toInt(), 2);
         QCOMPARE(problems(dst), QStringList());
         // The memo lives for one operation: the next copy makes a new item.
         QVERIFY(!copy(src, dst, {f}).failure);
@@ -218,8 +217,7 @@ private Q_SLOTS:
         src.connection().execute(
             QStringLiteral("INSERT INTO block (BlockID, block) VALUES (7, 'content')"));
         src.connection().execute(QStringLiteral("UPDATE file SET BlockID = 7 WHERE ID = ") + note);
-        src.connection().execute(QStringLiteral("UPDATE file SET BlockID = 99 WHERE ID = ") +
-                                 lost);
+        src.connection().execute(QStringLiteral("UPDATE file SET BlockID = 99 WHERE ID = ") + lost);
         // The destination has a block 7 of its own, which the copy must not take.
         dst.connection().execute(
             QStringLiteral("INSERT INTO block (BlockID, block) VALUES (7, 'other')"));
@@ -231,7 +229,8 @@ private Q_SLOTS:
         QCOMPARE(dst.scalar(QStringLiteral("select block from block where BlockID = ") + block)
                      .toByteArray(),
                  QByteArray("content"));
-        QVERIFY(dst.scalar(QStringLiteral("select BlockID from file where name = 'lost'")).isNull());
+        QVERIFY(
+            dst.scalar(QStringLiteral("select BlockID from file where name = 'lost'")).isNull());
         QCOMPARE(count(dst, QStringLiteral("select count(*) from block")), 2);
 
         // Within one library the copy shares the block.
@@ -282,8 +281,7 @@ private Q_SLOTS:
         QVERIFY(result.topLevelDone < 2);
 
         QVERIFY(!copy(src, dst, {t.top, t.a}).failure);
-        QCOMPARE(count(dst, QStringLiteral("select count(*) from file where ID >= 100")),
-                 kept + 5);
+        QCOMPARE(count(dst, QStringLiteral("select count(*) from file where ID >= 100")), kept + 5);
         QCOMPARE(problems(dst), QStringList());
     }
 
@@ -291,9 +289,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("breakage");
         QTest::addColumn<QString>("named"); // a path the message names
-        QTest::newRow("destination temporary directory missing") << "no tmp" << "dst";
-        QTest::newRow("read-only destination temporary directory") << "read-only tmp" << "dst";
-        QTest::newRow("source stored copy missing") << "no source copy" << "src";
+        QTest::newRow("destination temporary directory missing") << "no tmp"
+                                                                 << "dst";
+        QTest::newRow("read-only destination temporary directory") << "read-only tmp"
+                                                                   << "dst";
+        QTest::newRow("source stored copy missing") << "no source copy"
+                                                    << "src";
     }
     void badFileSystem()
     {
@@ -303,8 +304,8 @@ private Q_SLOTS:
         TestLibrary dst(QStringLiteral("dst.mdb"));
         LibraryContent content(src.connection());
         const QString note = content.note(QStringLiteral("0"), QStringLiteral("first"));
-        const QString f = storedFile(src, QStringLiteral("0"), QStringLiteral("f"),
-                                     QStringLiteral("pdf"));
+        const QString f =
+            storedFile(src, QStringLiteral("0"), QStringLiteral("f"), QStringLiteral("pdf"));
         const QString after = content.note(QStringLiteral("0"), QStringLiteral("after"));
         std::optional<test::WriteProtection> protection;
         if (breakage == u"no tmp") {
