@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -51,14 +54,19 @@ struct ItemCopier::Private
     Private(db::Connection &s, const QString &sp, db::Connection &dst, const QString &dp,
             CopyObserver *o)
         : source(s), sourcePath(sp), destination(dst), observer(o ? o : &silent),
-          copies(myDB::TempDir(dp)), sameLibrary(&s == &dst)
+          copies(myDB::TempDir(dp)), sameLibrary(&s == &dst), copyDirectory(myDB::TempDir(dp))
     {
+    }
+    ~Private()
+    {
+        if (directoryFd >= 0)
+            ::close(directoryFd);
     }
 
     // Copies `sourceId` (or links its earlier copy) under `parentId`; failures throw.
     void copyItem(const QString &sourceId, const QString &parentId);
     // The new row of the source row `row` (positioned), written inside the caller's savepoint.
-    QString writeRow(db::Recordset &row, const QString &type);
+    QString writeRow(db::Recordset &row);
     // The destination's copy of block `blockId` of the source: its new BlockID, or null.
     QVariant copyBlock(const QVariant &blockId);
     void addLink(const QString &parentId, const QString &id);
@@ -74,6 +82,8 @@ struct ItemCopier::Private
     }
     void commitBatch();
     void abandonBatch() noexcept;
+    // Makes the batch's stored copies and their names durable (see commitBatch()).
+    void flushCopies();
     void commitIfDue()
     {
         if (batch &&
@@ -94,6 +104,8 @@ struct ItemCopier::Private
     std::unique_ptr<db::Recordset> newBlocks; // the destination's `block`, opened when needed
     std::vector<int> columnMap;               // destination field of each source field, -1: ID
     std::optional<db::Transaction> batch;
+    QString copyDirectory;
+    int directoryFd = -1; // the destination's temporary directory, opened at the first flush
     QElapsedTimer batchClock;
     int batchItems = 0;
     std::unordered_map<qint64, QString> memo; // source ID -> ID of its copy
@@ -116,7 +128,7 @@ void ItemCopier::Private::commitBatch()
         return;
     }
     try {
-        copies.flush(); // the copies reach the disk before the rows that name them
+        flushCopies(); // the copies reach the disk before the rows that name them
         db::statementFault(faults, db::FaultPoint::Commit);
         batch->commit();
     } catch (...) {
@@ -127,6 +139,28 @@ void ItemCopier::Private::commitBatch()
     copies.commitBatch();
     committedCopied = copied;
     committedTopDone = topDone;
+}
+
+void ItemCopier::Private::flushCopies()
+{
+    if (copies.batchSize() == 0)
+        return;
+    // One syncfs of the directory's file system writes every copy of the batch and commits
+    // their names in one journal commit and one cache flush of the disk. A fdatasync of each
+    // copy (the import's way) costs a cache flush per file: three times a cp -r + sync here.
+    if (directoryFd < 0) {
+        directoryFd = ::open(QFile::encodeName(copyDirectory).constData(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (directoryFd < 0)
+            failCopy(QStringLiteral("Cannot open ") + copyDirectory + QStringLiteral(": ") +
+                     qt_error_string(errno));
+    }
+    int error = db::fileFault(faults, db::FaultPoint::Flush);
+    if (error == 0 && ::syncfs(directoryFd) != 0)
+        error = errno;
+    if (error != 0)
+        failCopy(QStringLiteral("Cannot write the stored copies in ") + copyDirectory +
+                 QStringLiteral(": ") + qt_error_string(error));
 }
 
 void ItemCopier::Private::abandonBatch() noexcept
@@ -177,7 +211,7 @@ QVariant ItemCopier::Private::copyBlock(const QVariant &blockId)
     return newBlocks->value(QStringLiteral("BlockID"));
 }
 
-QString ItemCopier::Private::writeRow(db::Recordset &row, const QString &type)
+QString ItemCopier::Private::writeRow(db::Recordset &row)
 {
     if (!newRows) {
         newRows = std::make_unique<db::Recordset>();
@@ -261,7 +295,7 @@ void ItemCopier::Private::copyItem(const QString &sourceId, const QString &paren
     QString newId;
     db::Transaction item(destination); // a savepoint inside the batch
     try {
-        newId = writeRow(row, type);
+        newId = writeRow(row);
         row.close();
         if (type == u"FIL")
             copies.place(myDB::StoredCopyName(newId, ext));

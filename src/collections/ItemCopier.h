@@ -25,7 +25,9 @@
 // first; then, inside a savepoint, the row is added, the copy renamed to its final name, the link
 // added and the link count raised; a failure undoes the savepoint and removes the copy, so no row
 // is ever left without its link or its copy. Work commits in batches (batchItems items or
-// batchMilliseconds); before each commit the batch's copies and their directory are flushed.
+// batchMilliseconds); before each commit the batch's copies and their names are made durable
+// with one syncfs of the destination's file system (a failure there, a write-back error
+// included, abandons the batch and removes its copies).
 // A failure (a missing source copy, a full disk, a failing statement) ends the whole operation:
 // what was copied before it stays committed, and the failure is returned.
 //
@@ -62,8 +64,8 @@ public:
 
 struct CopyOptions
 {
-    int batchItems = 256;
-    int batchMilliseconds = 200;
+    int batchItems = 1024;
+    int batchMilliseconds = 1000;
 };
 
 // Why a copy ended early: the item being copied and the error's source and description.
@@ -101,8 +103,8 @@ public:
     // The test seam (not owned, null for none). Its hits, in order: per item, Copy once for its
     // stored copy (after the first bytes are written), then Statement before each statement
     // (reading the source row; reading and writing a block row; writing the row; the link; the
-    // link count; reading a collection's children); Commit before each batch's commit (after its
-    // copies are flushed).
+    // link count; reading a collection's children); Flush before each batch's commit that has
+    // stored copies (an error fails the syncfs), then Commit.
     void setFaultInjector(db::FaultInjector *faults);
 
     // Copies each ID of `sourceIds` (decimal item IDs of the source library), in order, under

@@ -251,8 +251,10 @@ private Q_SLOTS:
         const Tree t = makeTree(src);
         FaultInjector counter;
         QVERIFY(!copy(src, dst, {t.top, t.a}, QStringLiteral("0"), &counter, 2).failure);
-        QVERIFY(counter.hits(FaultPoint::Copy) == 3 && counter.hits(FaultPoint::Commit) >= 3);
-        for (FaultPoint point : {FaultPoint::Copy, FaultPoint::Statement, FaultPoint::Commit}) {
+        QVERIFY(counter.hits(FaultPoint::Copy) == 3 && counter.hits(FaultPoint::Commit) >= 3 &&
+                counter.hits(FaultPoint::Flush) >= 2);
+        for (FaultPoint point :
+             {FaultPoint::Copy, FaultPoint::Statement, FaultPoint::Flush, FaultPoint::Commit}) {
             for (qint64 hit = 1; hit <= counter.hits(point); ++hit)
                 QTest::addRow("%s %lld", qPrintable(db::faultPointName(point)), hit)
                     << point << hit;
@@ -267,7 +269,8 @@ private Q_SLOTS:
         const Tree t = makeTree(src);
         const QString before = src.rows(QStringLiteral("select * from file")).join(u'\n');
         FaultInjector faults;
-        faults.failAt(point, hit, point == FaultPoint::Copy ? ENOSPC : SQLITE_FULL);
+        const bool file = point == FaultPoint::Copy || point == FaultPoint::Flush;
+        faults.failAt(point, hit, file ? (point == FaultPoint::Copy ? ENOSPC : EIO) : SQLITE_FULL);
         const CopyResult result = copy(src, dst, {t.top, t.a}, QStringLiteral("0"), &faults, 2);
         QVERIFY(result.failure);
         QCOMPARE(faults.injected(), 1);
