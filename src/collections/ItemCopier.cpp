@@ -77,6 +77,8 @@ struct ItemCopier::Private
         if (batch)
             return;
         batch.emplace(destination);
+        if (!sameLibrary)
+            sourceRead.emplace(source);
         batchClock.start();
         batchItems = 0;
     }
@@ -104,6 +106,7 @@ struct ItemCopier::Private
     std::unique_ptr<db::Recordset> newBlocks; // the destination's `block`, opened when needed
     std::vector<int> columnMap;               // destination field of each source field, -1: ID
     std::optional<db::Transaction> batch;
+    std::optional<db::Transaction> sourceRead;
     QString copyDirectory;
     int directoryFd = -1; // the destination's temporary directory, opened at the first flush
     QElapsedTimer batchClock;
@@ -136,6 +139,7 @@ void ItemCopier::Private::commitBatch()
         throw;
     }
     batch.reset();
+    sourceRead.reset();
     copies.commitBatch();
     committedCopied = copied;
     committedTopDone = topDone;
@@ -168,6 +172,7 @@ void ItemCopier::Private::abandonBatch() noexcept
     if (batch)
         batch->rollback();
     batch.reset();
+    sourceRead.reset();
     copies.abandonBatch();
     copied = committedCopied;
     topDone = committedTopDone;

@@ -19,7 +19,9 @@
 //   the destination, and the new item points at the new row: the bare number would name another
 //   item's content there, or nothing. A `BlockID` naming no row becomes NULL in such a copy.
 //   Within one library the copy shares the block row, as the number says.
-// The source library is only read.
+// The source library is only read; into another library its reads of a batch run inside one
+// transaction on it (one lock and one check of its file per batch instead of per statement),
+// which is undone when the batch ends.
 //
 // Durability (as the import): a stored copy is written completely under a hidden part name
 // first; then, inside a savepoint, the row is added, the copy renamed to its final name, the link
