@@ -1,7 +1,6 @@
 #include "collections/ItemCopier.h"
 
 #include "files/FileError.h"
-#include "files/StoredCopyWriter.h"
 #include "store/engine/Connection.h"
 #include "store/engine/DbError.h"
 #include "store/engine/FaultInjector.h"
@@ -16,6 +15,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,6 +35,173 @@ const QString CopySource = QStringLiteral("Copy");
 {
     throw files::FileError(CopySource, description);
 }
+
+QString text(const QByteArray &nativePath)
+{
+    return QFile::decodeName(nativePath);
+}
+
+[[noreturn]] void failFile(const QString &what, const QByteArray &path, int error)
+{
+    failCopy(what + QLatin1Char(' ') + text(path) + QStringLiteral(": ") + qt_error_string(error));
+}
+
+struct FdCloser
+{
+    int fd;
+    ~FdCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The stored copies of one copy operation in the destination's temporary directory. A copy is
+// written under its final name inside the item's savepoint, once the new row has its ID; the
+// batch's copies are made durable together (flush) before their rows commit. A copy whose
+// savepoint is undone, and every copy of a batch that does not commit, is removed again, so a
+// crash leaves at most copies of the uncommitted batch: orphans that no row names. (The name
+// may be handed out again after such a crash, since the counter's change was not committed
+// either: an existing file of that name is overwritten.)
+class CopyFiles
+{
+public:
+    explicit CopyFiles(const QString &directory) : m_directory(QFile::encodeName(directory)) {}
+    ~CopyFiles()
+    {
+        abandonBatch();
+        if (m_directoryFd >= 0)
+            ::close(m_directoryFd);
+    }
+    CopyFiles(const CopyFiles &) = delete;
+    CopyFiles &operator=(const CopyFiles &) = delete;
+
+    // Copies the regular file `from` to `name` in the directory; the copy joins the batch.
+    // `afterFirstChunk` (a test seam) runs once after the first bytes are written and may fail
+    // the copy with an errno. Throws FileError; nothing of the copy remains then.
+    void copy(const QByteArray &from, const QString &name,
+              const std::function<int()> &afterFirstChunk)
+    {
+        // O_NONBLOCK: a FIFO put in the copy's place must not hang the copy.
+        const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (in < 0)
+            failFile(QStringLiteral("Cannot read"), from, errno);
+        const FdCloser inCloser{in};
+        struct stat st;
+        if (::fstat(in, &st) != 0)
+            failFile(QStringLiteral("Cannot read"), from, errno);
+        if (!S_ISREG(st.st_mode))
+            failCopy(text(from) + QStringLiteral(" is not a regular file"));
+        const QByteArray to = m_directory + '/' + QFile::encodeName(name);
+        const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (out < 0)
+            failFile(QStringLiteral("Cannot create the stored copy"), to, errno);
+        try {
+            const FdCloser outCloser{out};
+            writeAll(in, out, from, to, afterFirstChunk);
+        } catch (...) {
+            ::unlink(to.constData());
+            throw;
+        }
+        m_batch.push_back(to);
+    }
+    // Removes the last copy (its savepoint was undone). Never throws.
+    void dropLast() noexcept
+    {
+        if (m_batch.empty())
+            return;
+        ::unlink(m_batch.back().constData());
+        m_batch.pop_back();
+    }
+    qsizetype batchSize() const { return qsizetype(m_batch.size()); }
+
+    // One syncfs of the directory's file system writes every copy of the batch and commits their
+    // names together: one journal commit and one cache flush of the disk, where a fdatasync per
+    // copy costs a flush each. Throws FileError (a write-back error included); the batch stays.
+    void flush(db::FaultInjector *faults)
+    {
+        if (m_batch.empty())
+            return;
+        if (m_directoryFd < 0) {
+            m_directoryFd = ::open(m_directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (m_directoryFd < 0)
+                failFile(QStringLiteral("Cannot open"), m_directory, errno);
+        }
+        int error = db::fileFault(faults, db::FaultPoint::Flush);
+        if (error == 0 && ::syncfs(m_directoryFd) != 0)
+            error = errno;
+        if (error != 0)
+            failFile(QStringLiteral("Cannot write the stored copies in"), m_directory, error);
+    }
+    // The batch's rows have committed: its copies are the library's now.
+    void commitBatch() { m_batch.clear(); }
+    // The batch's rows did not commit: removes its copies. Never throws.
+    void abandonBatch() noexcept
+    {
+        for (const QByteArray &path : m_batch) {
+            if (::unlink(path.constData()) != 0 && errno != ENOENT)
+                qCWarning(lcCopy) << "cannot remove" << text(path) << qt_error_string(errno);
+        }
+        m_batch.clear();
+    }
+
+private:
+    static void writeAll(int in, int out, const QByteArray &from, const QByteArray &to,
+                         const std::function<int()> &afterFirstChunk)
+    {
+        bool seamRan = false;
+        const auto written = [&] {
+            if (!seamRan && afterFirstChunk) {
+                seamRan = true;
+                if (const int error = afterFirstChunk())
+                    failFile(QStringLiteral("Cannot write the stored copy"), to, error);
+            }
+        };
+        // The kernel copies without passing the bytes through us; where it cannot, plain reads
+        // and writes go on from the current offsets (and catch files that report no size).
+        for (;;) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 8 * 1024 * 1024, 0);
+            if (n > 0) {
+                written();
+                continue;
+            }
+            if (n == 0)
+                break;
+            if (errno == EINTR)
+                continue;
+            if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                errno == EBADF || errno == EPERM || errno == ETXTBSY)
+                break;
+            failFile(QStringLiteral("Cannot write the stored copy"), to, errno);
+        }
+        QByteArray buffer(256 * 1024, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+            if (n == 0)
+                break;
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                failFile(QStringLiteral("Cannot read"), from, errno);
+            }
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w = ::write(out, buffer.constData() + done, size_t(n - done));
+                if (w < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    failFile(QStringLiteral("Cannot write the stored copy"), to, errno);
+                }
+                done += w;
+            }
+            written();
+        }
+        written(); // an empty file writes no bytes: the seam still runs once
+    }
+
+    QByteArray m_directory;
+    int m_directoryFd = -1;
+    std::vector<QByteArray> m_batch;
+};
 
 QString idText(const QVariant &value)
 {
@@ -54,13 +222,8 @@ struct ItemCopier::Private
     Private(db::Connection &s, const QString &sp, db::Connection &dst, const QString &dp,
             CopyObserver *o)
         : source(s), sourcePath(sp), destination(dst), observer(o ? o : &silent),
-          copies(myDB::TempDir(dp)), sameLibrary(&s == &dst), copyDirectory(myDB::TempDir(dp))
+          copies(myDB::TempDir(dp)), sameLibrary(&s == &dst)
     {
-    }
-    ~Private()
-    {
-        if (directoryFd >= 0)
-            ::close(directoryFd);
     }
 
     // Copies `sourceId` (or links its earlier copy) under `parentId`; failures throw.
@@ -84,8 +247,6 @@ struct ItemCopier::Private
     }
     void commitBatch();
     void abandonBatch() noexcept;
-    // Makes the batch's stored copies and their names durable (see commitBatch()).
-    void flushCopies();
     void commitIfDue()
     {
         if (batch &&
@@ -100,15 +261,13 @@ struct ItemCopier::Private
     CopyObserver *observer;
     CopyOptions options;
     db::FaultInjector *faults = nullptr;
-    files::StoredCopyWriter copies;
+    CopyFiles copies;
     const bool sameLibrary;
     std::unique_ptr<db::Recordset> newRows;   // "select top 1 * from file" on the destination
     std::unique_ptr<db::Recordset> newBlocks; // the destination's `block`, opened when needed
     std::vector<int> columnMap;               // destination field of each source field, -1: ID
     std::optional<db::Transaction> batch;
     std::optional<db::Transaction> sourceRead;
-    QString copyDirectory;
-    int directoryFd = -1; // the destination's temporary directory, opened at the first flush
     QElapsedTimer batchClock;
     int batchItems = 0;
     std::unordered_map<qint64, QString> memo; // source ID -> ID of its copy
@@ -131,7 +290,7 @@ void ItemCopier::Private::commitBatch()
         return;
     }
     try {
-        flushCopies(); // the copies reach the disk before the rows that name them
+        copies.flush(faults); // the copies reach the disk before the rows that name them
         db::statementFault(faults, db::FaultPoint::Commit);
         batch->commit();
     } catch (...) {
@@ -143,28 +302,6 @@ void ItemCopier::Private::commitBatch()
     copies.commitBatch();
     committedCopied = copied;
     committedTopDone = topDone;
-}
-
-void ItemCopier::Private::flushCopies()
-{
-    if (copies.batchSize() == 0)
-        return;
-    // One syncfs of the directory's file system writes every copy of the batch and commits
-    // their names in one journal commit and one cache flush of the disk. A fdatasync of each
-    // copy (the import's way) costs a cache flush per file: three times a cp -r + sync here.
-    if (directoryFd < 0) {
-        directoryFd = ::open(QFile::encodeName(copyDirectory).constData(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (directoryFd < 0)
-            failCopy(QStringLiteral("Cannot open ") + copyDirectory + QStringLiteral(": ") +
-                     qt_error_string(errno));
-    }
-    int error = db::fileFault(faults, db::FaultPoint::Flush);
-    if (error == 0 && ::syncfs(directoryFd) != 0)
-        error = errno;
-    if (error != 0)
-        failCopy(QStringLiteral("Cannot write the stored copies in ") + copyDirectory +
-                 QStringLiteral(": ") + qt_error_string(error));
 }
 
 void ItemCopier::Private::abandonBatch() noexcept
@@ -284,43 +421,32 @@ void ItemCopier::Private::copyItem(const QString &sourceId, const QString &paren
     const QString type = row.value(QStringLiteral("type")).toString().trimmed();
     const QString ext = row.value(QStringLiteral("ext")).toString();
 
-    if (type == u"FIL") {
-        const QByteArray from =
-            QFile::encodeName(myDB::StoredCopyPath(sourcePath, QString::number(key), ext));
-        std::function<int()> copySeam;
-        if (faults)
-            copySeam = [this] { return db::fileFault(faults, db::FaultPoint::Copy); };
-        try {
-            copies.copyToPart(from, copySeam);
-        } catch (const files::FileError &e) {
-            failCopy(e.description());
-        }
-    }
-
     QString newId;
+    bool fileWritten = false;
     db::Transaction item(destination); // a savepoint inside the batch
     try {
         newId = writeRow(row);
         row.close();
-        if (type == u"FIL")
-            copies.place(myDB::StoredCopyName(newId, ext));
+        if (type == u"FIL") {
+            std::function<int()> copySeam;
+            if (faults)
+                copySeam = [this] { return db::fileFault(faults, db::FaultPoint::Copy); };
+            copies.copy(
+                QFile::encodeName(myDB::StoredCopyPath(sourcePath, QString::number(key), ext)),
+                myDB::StoredCopyName(newId, ext), copySeam);
+            fileWritten = true;
+        }
         addLink(parentId, newId);
         item.commit();
-    } catch (const files::FileError &e) {
-        if (newRows)
-            newRows->cancelUpdate();
-        copies.discard();
-        failCopy(e.description());
     } catch (...) {
         if (newRows)
             newRows->cancelUpdate();
         if (newBlocks)
             newBlocks->cancelUpdate();
-        copies.discard();
+        if (fileWritten)
+            copies.dropLast();
         throw; // `item` undoes the row, its block and its link
     }
-    if (type == u"FIL")
-        copies.keep();
     ++batchItems;
     ++copied;
     memo.emplace(key, newId);

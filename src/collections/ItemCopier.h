@@ -23,13 +23,14 @@
 // transaction on it (one lock and one check of its file per batch instead of per statement),
 // which is undone when the batch ends.
 //
-// Durability (as the import): a stored copy is written completely under a hidden part name
-// first; then, inside a savepoint, the row is added, the copy renamed to its final name, the link
-// added and the link count raised; a failure undoes the savepoint and removes the copy, so no row
-// is ever left without its link or its copy. Work commits in batches (batchItems items or
-// batchMilliseconds); before each commit the batch's copies and their names are made durable
-// with one syncfs of the destination's file system (a failure there, a write-back error
-// included, abandons the batch and removes its copies).
+// Durability (the import's rules): each item is atomic: inside a savepoint its row is added, its
+// stored copy written under its final name, its link added and the link count raised; a failure
+// undoes the savepoint and removes the copy, so no row is ever left without its link or its
+// copy. Work commits in batches (batchItems items or batchMilliseconds); before each commit the
+// batch's copies and their names are made durable with one syncfs of the destination's file
+// system (a failure there, a write-back error included, abandons the batch and removes its
+// copies), so a committed row never names a copy a crash could lose. A crash leaves at most the
+// copies of the uncommitted batch: orphans that no row names.
 // A failure (a missing source copy, a full disk, a failing statement) ends the whole operation:
 // what was copied before it stays committed, and the failure is returned.
 //
@@ -102,11 +103,12 @@ public:
     ItemCopier &operator=(const ItemCopier &) = delete;
 
     void setOptions(const CopyOptions &options);
-    // The test seam (not owned, null for none). Its hits, in order: per item, Copy once for its
-    // stored copy (after the first bytes are written), then Statement before each statement
-    // (reading the source row; reading and writing a block row; writing the row; the link; the
-    // link count; reading a collection's children); Flush before each batch's commit that has
-    // stored copies (an error fails the syncfs), then Commit.
+    // The test seam (not owned, null for none). Its hits, in order: per item, Statement before
+    // each statement (reading the source row; reading and writing a block row; writing the row),
+    // then for a file Copy once for its stored copy (after the first bytes are written), then
+    // Statement for the link and for the link count, and for a collection for reading its
+    // children; before each batch's commit Flush (when it has stored copies: an error fails the
+    // syncfs), then Commit.
     void setFaultInjector(db::FaultInjector *faults);
 
     // Copies each ID of `sourceIds` (decimal item IDs of the source library), in order, under
