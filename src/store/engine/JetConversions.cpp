@@ -177,8 +177,13 @@ void spaceFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
         return invalidCall(ctx, "Space");
     if (n > double(sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1)))
         return sqlite3_result_error_toobig(ctx);
-    resultUtf8(ctx, std::string(size_t(std::nearbyint(n)), ' ').c_str(),
-               qsizetype(std::nearbyint(n)));
+    // One allocation, handed to SQLite: a long run of blanks is not copied again.
+    const auto size = sqlite3_uint64(std::nearbyint(n));
+    char *blanks = static_cast<char *>(sqlite3_malloc64(size + 1));
+    if (!blanks)
+        return sqlite3_result_error_nomem(ctx);
+    std::memset(blanks, ' ', size_t(size));
+    sqlite3_result_text64(ctx, blanks, size, sqlite3_free, SQLITE_UTF8);
 }
 
 // a & b: a Null operand counts as empty text; Null only when both are.
