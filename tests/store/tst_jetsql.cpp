@@ -33,6 +33,10 @@ private Q_SLOTS:
             << "select top 5 percent * from file order by ID"
             << "select * from file order by ID LIMIT (SELECT (count(*) * 5 "
                "+ 99) / 100 FROM (select * from file order by ID\n))";
+        QTest::newRow("top percent into a table")
+            << "select top 50 percent name into t from file"
+            << "CREATE TABLE t AS select name from file LIMIT (SELECT (count(*) * 50 + 99) / 100 "
+               "FROM (select name from file\n))";
         QTest::newRow("top percent over 100 is left to SQLite")
             << "select top 101 percent * from file"
             << "select top 101 percent * from file";
