@@ -29,8 +29,17 @@ private Q_SLOTS:
         QTest::newRow("top in a subquery")
             << "select count(*) from (select top 2 * from file) where 1"
             << "select count(*) from (select * from file LIMIT 2) where 1";
-        QTest::newRow("top percent is left to SQLite") << "select top 5 percent * from file"
-                                                       << "select top 5 percent * from file";
+        QTest::newRow("top percent")
+            << "select top 5 percent * from file order by ID"
+            << "select * from file order by ID LIMIT (SELECT (count(*) * 5 "
+               "+ 99) / 100 FROM (select * from file order by ID\n))";
+        QTest::newRow("top percent into a table")
+            << "select top 50 percent name into t from file"
+            << "CREATE TABLE t AS select name from file LIMIT (SELECT (count(*) * 50 + 99) / 100 "
+               "FROM (select name from file\n))";
+        QTest::newRow("top percent over 100 is left to SQLite")
+            << "select top 101 percent * from file"
+            << "select top 101 percent * from file";
         QTest::newRow("top as a column name") << "select top from t"
                                               << "select top from t";
         QTest::newRow("delete star") << "delete * from FileRelation where ParentID=5"
@@ -67,7 +76,7 @@ private Q_SLOTS:
         QTest::newRow("mod as a column") << "select mod from t"
                                          << "select mod from t";
         QTest::newRow("ampersand") << "name & '.' & ext"
-                                   << "name || '.' || ext";
+                                   << "jet_cat(jet_cat(name , '.') , ext)";
         QTest::newRow("brackets") << "[file].[my col] = 1"
                                   << "\"file\".\"my col\" = 1";
         QTest::newRow("bracket with quote") << "[a\"b]"
@@ -76,8 +85,40 @@ private Q_SLOTS:
                                             << "name = 'it''s'";
         QTest::newRow("doubled double quote") << "x = \"say \"\"hi\"\"\""
                                               << "x = 'say \"hi\"'";
-        QTest::newRow("left right functions") << "Left(name, 2) = Right(ext,1)"
-                                              << "jet_left(name, 2) = jet_right(ext,1)";
+        QTest::newRow("left right functions")
+            << "Left(name, 2) = Right(ext,1)"
+            << "jet_left(name, 2) COLLATE NOCASE = jet_right(ext,1)";
+        // Text computed on both sides compares without regard to case; a column brings its own
+        // collation, and numbers need none.
+        QTest::newRow("computed text compared") << "Trim(name) = 'x' and 'a' <> UCase(b)"
+                                                << "Trim(name) COLLATE NOCASE = 'x' and 'a' "
+                                                   "COLLATE NOCASE <> UCase(b)";
+        QTest::newRow("column compared") << "name = Left(x, 1) and Len(a) = 2 and b.c = 'x'"
+                                         << "name = jet_left(x, 1) and Len(a) = 2 and b.c = 'x'";
+        QTest::newRow("computed text in a list")
+            << "Trim(a) not in ('x') and Mid(b, 2) between 'a' and 'c'"
+            << "Trim(a) COLLATE NOCASE not in ('x') and Mid(b, 2) "
+               "COLLATE NOCASE between 'a' and 'c'";
+        QTest::newRow("concatenation binds after arithmetic")
+            << "a & b + 1 & (c & d) = e"
+            << "jet_cat(jet_cat(a , b + 1) , (jet_cat(c , d))) = e";
+        QTest::newRow("integer division and power") << "a \\ 2 ^ -b * 3 = 1"
+                                                    << "jet_intdiv(a , jet_pow(2 , -b) * 3) = 1";
+        QTest::newRow("mod waits for a product") << "a mod b * c"
+                                                 << "a % (b * c)";
+        QTest::newRow("date arithmetic")
+            << "ImportDate > Date() - 7 and #1/3/2024# - 1 < Now() + 1.5 - 2 * 3"
+            << "ImportDate > jet_datecalc(Date() , -1, 7) and jet_datecalc('2024-01-03 00:00:00' , "
+               "-1, 1) "
+               "< jet_datecalc(jet_datecalc(Now() , 1, 1.5) , -1, 2 * 3)";
+        QTest::newRow("number arithmetic untouched") << "linknum = linknum + 1 - x"
+                                                     << "linknum = linknum + 1 - x";
+        QTest::newRow("yes/no words") << "delFlag = yes or delFlag = No or x = on or y = off"
+                                      << "delFlag = 1 or delFlag = 0 or x = 1 or y = 0";
+        QTest::newRow("on joins") << "a INNER JOIN b ON a.x = b.x"
+                                  << "a INNER JOIN b ON a.x = b.x";
+        QTest::newRow("true as Jet's -1") << "delFlag = -1 or -1 <> f.delFlag or n = -1"
+                                          << "delFlag = 1 or 1 <> f.delFlag or n = -1";
         QTest::newRow("left join untouched") << "a LEFT JOIN b ON a.x = b.x"
                                              << "a LEFT JOIN b ON a.x = b.x";
         QTest::newRow("distinctrow") << "SELECT DISTINCTROW name FROM file"
@@ -96,7 +137,7 @@ private Q_SLOTS:
         QTest::newRow("newline inside string") << "x = 'a\ntrue'"
                                                << "x = 'a\ntrue'";
         QTest::newRow("non-ASCII name") << "Größe & 'ä'"
-                                        << "Größe || 'ä'";
+                                        << "jet_cat(Größe , 'ä')";
         QTest::newRow("empty") << ""
                                << "";
     }
@@ -105,6 +146,31 @@ private Q_SLOTS:
         QFETCH(QString, jet);
         QFETCH(QString, sqlite);
         QCOMPARE(translateJetSql(jet), sqlite);
+    }
+
+    // The list's filter: columns by their own names, "*" as a LIKE wildcard; nothing else.
+    void translatesFilters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("sqlite");
+        QTest::newRow("qualified column") << "File.ID = 102 and [FileRelation].delFlag = 0"
+                                          << "ID = 102 and delFlag = 0";
+        QTest::newRow("star in a pattern") << "name like '*rep*' or ext LIKE \"p*\""
+                                           << "name like '%rep%' or ext LIKE 'p%'";
+        QTest::newRow("star elsewhere is literal") << "name = 'a*' and x like 'it''s _%'"
+                                                   << "name = 'a*' and x like 'it''s _%'";
+        QTest::newRow("question mark stays") << "name like '?odo'"
+                                             << "name like '?odo'";
+        QTest::newRow("function of a qualified column") << "UCase(file.name) = 'X'"
+                                                        << "UCase(name) COLLATE NOCASE = 'X'";
+    }
+    void translatesFilters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, sqlite);
+        QCOMPARE(translateJetFilter(filter), sqlite);
+        // Queries keep SQL's LIKE and their qualified names.
+        QVERIFY(!translateJetSql(filter).contains(u"'%rep%'"));
     }
 
     // Tokens joined give the text back, whatever it is.
@@ -148,8 +214,22 @@ private Q_SLOTS:
                                   << "2024-02-29 00:00:00";
         QTest::newRow("no leap day") << "2/29/2023"
                                      << "";
-        QTest::newRow("month 13") << "13/1/2024"
-                                  << "";
+        QTest::newRow("day first where no month fits") << "13/1/2024"
+                                                       << "2024-01-13 00:00:00";
+        QTest::newRow("day and month both 13 and over") << "13/13/2024"
+                                                        << "";
+        QTest::newRow("month name first") << "Jan 3, 2024"
+                                          << "2024-01-03 00:00:00";
+        QTest::newRow("month name in full, time") << "january 3 2024 2:05 PM"
+                                                  << "2024-01-03 14:05:00";
+        QTest::newRow("day before month name") << "3 Sep 24"
+                                               << "2024-09-03 00:00:00";
+        QTest::newRow("dashes with month name") << "29-Feb-2024"
+                                                << "2024-02-29 00:00:00";
+        QTest::newRow("no such month") << "Jux 3, 2024"
+                                       << "";
+        QTest::newRow("month name, no day") << "Jan 2024"
+                                            << "";
         QTest::newRow("hour 24") << "1/3/2024 24:00"
                                  << "";
         QTest::newRow("13 PM") << "1/3/2024 13:00 PM"

@@ -214,6 +214,31 @@ private Q_SLOTS:
                    " AND " + " ImportDate >= #" + "1/1/2024" + "# and ImportDate <=#" +
                    "1/31/2024" + "# " + " AND " + "ID = " + "102"
             << link << "102/100";
+        QTest::newRow("top percent, rounded up") << ""
+                                                 << "select top 25 percent * from file order by ID"
+                                                 << "ID"
+                                                 << "0 2 3";
+        QTest::newRow("top percent in a subquery")
+            << ""
+            << "select * from file where ID in (select top 50 PERCENT ID from file order by ID "
+               "desc) -- newest half"
+            << "ID"
+            << "102 103 104 105 106";
+        QTest::newRow("Format patterns")
+            << ""
+            << "select Format(#1/4/2024 9:05:03 PM#, 'dddd, mmmm d, yyyy h:nn AM/PM') as a, "
+               "Format(#1/4/2024 9:05:03#, 'Long Date') & '|' & Format(#1/4/2024 9:05:03#, "
+               "'General Date') & '|' & Format(#1/4/2024#, 'General Date') as b, "
+               "Format(#1/4/2024 21:05:03#, 'yy-mm-dd hh:mm:ss') & '|' & Format(#1/4/2024#, "
+               "'Medium Date') & '|' & Format(#1/4/2024 21:05:00#, 'Short Time') as c, "
+               "Format(-1234.567, '#,##0.0') & '|' & Format(0.256, 'Percent') & '|' & "
+               "Format(5, '000') & '|' & Format(-3, '0;(0)') & '|' & Format(0, '0;-0;\"zero\"') "
+               "& '|' & Format(1, 'Yes/No') as d, Format('abc', '>') & Format(ImportDate) as e "
+               "from file where ID = 102"
+            << "a,b,c,d,e"
+            << "Thursday, January 4, 2024 9:05 PM/Thursday, January 4, 2024|1/4/2024 9:05:03 "
+               "AM|1/4/2024/24-01-04 21:05:03|4-Jan-24|21:05/-1,234.6|25.60%|005|(3)|zero|Yes/"
+               "ABC1/4/2024";
         QTest::newRow("saved query: edit criteria")
             << ""
             << "select * from file where ID=" + QString("105") << "comments"
@@ -559,6 +584,105 @@ private Q_SLOTS:
                                                     << "103/101";
         QTest::newRow("is null") << "WHERE ext is null and ParentID = 100"
                                  << "101/100 104/100 105/100";
+        // Where Jet answers differently from SQLite.
+        QTest::newRow("Null operand of & is empty text") << "WHERE author & keywords like '%Smith%'"
+                                                         << "102/100 102/101";
+        QTest::newRow("Null author before keywords") << "WHERE author & keywords like '%äpfel%'"
+                                                     << "103/101";
+        QTest::newRow("both Null stay Null") << "WHERE author & keywords is null and ParentID = 100"
+                                             << "101/100 104/100 105/100";
+        QTest::newRow("Left without case") << "WHERE Left(name,3) = 'REP'"
+                                           << "102/100 102/101";
+        QTest::newRow("Trim without case") << "WHERE Trim(name) = 'REPORT'"
+                                           << "102/100 102/101";
+        QTest::newRow("computed non-ASCII without case") << "WHERE Left(keywords, 5) = 'ÄPFEL'"
+                                                         << "103/101";
+        QTest::newRow("computed text in a list") << "WHERE Trim(name) IN ('REPORT', 'NOTES')"
+                                                 << "102/100 102/101 103/101";
+        QTest::newRow("date minus days") << "WHERE ImportDate > #1/10/2024# - 7"
+                                         << "102/100 102/101 106/101";
+        QTest::newRow("date literal minus one") << "WHERE ImportDate >= #1/3/2024# - 1"
+                                                << "102/100 102/101 103/101 106/101";
+        QTest::newRow("Date() - 7") << "WHERE ImportDate > Date() - 7 or (Date() - 7 > ImportDate "
+                                       "and ID = 103)"
+                                    << "103/101";
+        QTest::newRow("Now() - 1") << "WHERE Now() - 1 > FileModifyDate"
+                                   << "102/100 102/101";
+        QTest::newRow("date column plus days") << "WHERE ImportDate + 1 = #1/5/2024#"
+                                               << "102/100 102/101";
+        QTest::newRow("days between dates") << "WHERE ImportDate - #1/1/2024# = 9"
+                                            << "106/101";
+        QTest::newRow("Format yyyy") << "WHERE Format(ImportDate, 'yyyy') = '2024'"
+                                     << "102/100 102/101 103/101 106/101";
+        QTest::newRow("Format month name")
+            << "WHERE Format(ImportDate, 'mmm d, yyyy') = 'jan 4, 2024'"
+            << "102/100 102/101";
+        QTest::newRow("Format time") << "WHERE Format(FileModifyDate, 'hh:mm') = '09:30'"
+                                     << "102/100 102/101";
+        QTest::newRow("Format weekday") << "WHERE Format(ImportDate, \"dddd\") = 'WEDNESDAY'"
+                                        << "106/101";
+        QTest::newRow("Format short date") << "WHERE Format(ImportDate, 'Short Date') = '1/2/2024'"
+                                           << "103/101";
+        QTest::newRow("Format number") << "WHERE Format(FileSize, '#,##0.00') = '1,234.00'"
+                                       << "102/100 102/101";
+        QTest::newRow("yes/no equals -1") << "WHERE delFlag = -1"
+                                          << "106/101";
+        QTest::newRow("yes/no equals yes") << "WHERE delFlag = yes"
+                                           << "106/101";
+        QTest::newRow("yes/no not -1") << "WHERE -1 <> delFlag and ParentID = 101"
+                                       << "102/101 103/101";
+        QTest::newRow("yes/no equals no") << "WHERE FileRelation.delFlag = No and ParentID = 101"
+                                          << "102/101 103/101";
+        QTest::newRow("star is no wildcard in SQL") << "WHERE name like 'rep*'"
+                                                    << "";
+        // What failed before.
+        QTest::newRow("IsNull") << "WHERE IsNull(author) and type = 'FIL' and ParentID = 101"
+                                << "103/101 106/101";
+        QTest::newRow("IsNull is True") << "WHERE IsNull(ext) = True and ID > 100 and ID < 105"
+                                        << "101/100 104/100";
+        QTest::newRow("CStr") << "WHERE CStr(ID) & '' = '102'"
+                              << "102/100 102/101";
+        QTest::newRow("CInt rounds half to even") << "WHERE CInt(status / 2) = 16 and CInt(2.5) = 2"
+                                                  << "102/100 102/101";
+        QTest::newRow("CLng") << "WHERE CLng('1234') = FileSize"
+                              << "102/100 102/101";
+        QTest::newRow("CInt of no number") << "WHERE CInt(name) = 1"
+                                           << "ERROR";
+        QTest::newRow("Val") << "WHERE Val(status & ' kg') = 31 and Val('x') = 0"
+                             << "102/100 102/101";
+        QTest::newRow("Str") << "WHERE Str(status) = ' 31' and Str(-1) = '-1'"
+                             << "102/100 102/101";
+        QTest::newRow("Int and Fix") << "WHERE Int(-status / 10) = -4 and Fix(-status / 10) = -3"
+                                     << "102/100 102/101";
+        QTest::newRow("Hour Minute")
+            << "WHERE Hour(FileModifyDate) = 9 and Minute(FileModifyDate) = 30"
+            << "102/100 102/101";
+        QTest::newRow("Weekday") << "WHERE Weekday(ImportDate) = 3 and Weekday(ImportDate, 2) = 2"
+                                 << "103/101";
+        QTest::newRow("DatePart") << "WHERE DatePart('ww', ImportDate) = 2 and DatePart(\"q\", "
+                                     "ImportDate) = 1 and DatePart('y', ImportDate) = 10"
+                                  << "106/101";
+        QTest::newRow("StrComp")
+            << "WHERE StrComp(name, 'REPORT') = 0 and StrComp(name, 'REPORT', 0) = 1"
+            << "102/100 102/101";
+        QTest::newRow("Space") << "WHERE Space(2) & name = '  notes'"
+                               << "103/101";
+        QTest::newRow("integer division") << "WHERE status \\ 10 = 3"
+                                          << "102/100 102/101";
+        QTest::newRow("power") << "WHERE linknum ^ 2 = 4 and 2 ^ -1 = 0.5"
+                               << "102/100 102/101";
+        QTest::newRow("month name date") << "WHERE ImportDate = #Jan 4, 2024#"
+                                         << "102/100 102/101";
+        QTest::newRow("day-first date") << "WHERE ImportDate > #13/1/2024# - 5"
+                                        << "106/101";
+        // Criteria with characters that mean something.
+        QTest::newRow("quote, semicolon, percent in a literal")
+            << "WHERE name = 'it''s; 100% _done_' or name like '%o''b%'"
+            << "106/101";
+        QTest::newRow("escaped percent") << "WHERE name & '%' like 'report!%' escape '!'"
+                                         << "102/100 102/101";
+        QTest::newRow("question mark is literal") << "WHERE name like '?odo'"
+                                                  << "";
         QTest::newRow("misspelt column") << "WHERE nmae = 'x'"
                                          << "ERROR";
         QTest::newRow("open quote") << "WHERE name = 'abc"
@@ -603,6 +727,24 @@ private Q_SLOTS:
                               << "102/100";
         QTest::newRow("empty") << ""
                                << "101/100 102/100 104/100 105/100";
+        QTest::newRow("qualified column") << "File.ID = 102"
+                                          << "102/100";
+        QTest::newRow("star wildcard") << "name like 'rep*'"
+                                       << "102/100";
+        QTest::newRow("stars around") << "name LIKE '*O*' and FileRelation.ParentID = 100"
+                                      << "102/100 104/100";
+        QTest::newRow("percent and underscore still") << "name like 'r_p%'"
+                                                      << "102/100";
+        QTest::newRow("question mark is literal") << "name like '?odo'"
+                                                  << "";
+        QTest::newRow("computed text without case") << "UCase(name) & '' = 'todo'"
+                                                    << "104/100";
+        QTest::newRow("date arithmetic") << "ImportDate - 1 = #1/3/2024#"
+                                         << "102/100";
+        QTest::newRow("yes/no -1") << "delFlag = -1"
+                                   << "";
+        QTest::newRow("quote and semicolon in a literal") << "name <> 'a;''b' and name like '%e%'"
+                                                          << "102/100 105/100";
     }
     void filterConditions()
     {

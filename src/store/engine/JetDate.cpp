@@ -219,11 +219,106 @@ std::optional<DateParts> parseStoredDateUtf8(const char *text, qsizetype length)
     return parseStoredDateParts(QStringView(buffer, length));
 }
 
+namespace {
+
+// 1..12 for an English month name or its first three letters (any letter case), else 0.
+int monthNumber(QStringView word)
+{
+    static const char *const names[] = {"january",   "february", "march",    "april",
+                                        "may",       "june",     "july",     "august",
+                                        "september", "october",  "november", "december"};
+    if (word.size() < 3)
+        return 0;
+    for (int m = 0; m < 12; ++m) {
+        const QLatin1StringView name(names[m]);
+        if ((word.size() == 3 || word.size() == name.size()) &&
+            name.startsWith(word, Qt::CaseInsensitive))
+            return m + 1;
+    }
+    return 0;
+}
+
+QStringView readLetters(QStringView s, qsizetype &i)
+{
+    const qsizetype from = i;
+    while (i < s.size() && ((s[i] >= u'a' && s[i] <= u'z') || (s[i] >= u'A' && s[i] <= u'Z')))
+        ++i;
+    return s.mid(from, i - from);
+}
+
+int fullYear(int value, int digits)
+{
+    return digits <= 2 ? (value < 30 ? 2000 + value : 1900 + value) : value;
+}
+
+// "Jan 3, 2024", "January 3 2024", "3 Jan 2024", "3-Jan-2024", each with an optional time.
+std::optional<DateParts> parseNamedMonth(QStringView s)
+{
+    DateParts p;
+    qsizetype i = 0;
+    int yearDigits = 0;
+    if (s[0].isDigit()) {
+        p.day = readNumber(s, i, 2);
+        if (p.day < 0 || i >= s.size() || (s[i] != u' ' && s[i] != u'-'))
+            return std::nullopt;
+        const QChar sep = s[i];
+        skipBlanks(s, i);
+        if (sep == u'-')
+            ++i;
+        p.month = monthNumber(readLetters(s, i));
+        if (p.month == 0 || i >= s.size() || s[i] != sep)
+            return std::nullopt;
+        skipBlanks(s, i);
+        if (sep == u'-')
+            ++i;
+    } else {
+        p.month = monthNumber(readLetters(s, i));
+        if (p.month == 0 || i >= s.size() || s[i] != u' ')
+            return std::nullopt;
+        skipBlanks(s, i);
+        p.day = readNumber(s, i, 2);
+        if (p.day < 0)
+            return std::nullopt;
+        if (i < s.size() && s[i] == u',')
+            ++i;
+        if (i >= s.size() || s[i] != u' ')
+            return std::nullopt;
+        skipBlanks(s, i);
+    }
+    const int year = readNumber(s, i, 4, &yearDigits);
+    if (year < 0 || yearDigits == 3)
+        return std::nullopt;
+    p.year = fullYear(year, yearDigits);
+    if (i < s.size()) {
+        if (s[i] != u' ' && s[i] != u'\t')
+            return std::nullopt;
+        skipBlanks(s, i);
+        if (!parseTime(s, i, p))
+            return std::nullopt;
+    }
+    if (!p.isValid())
+        return std::nullopt;
+    return p;
+}
+
+} // namespace
+
 std::optional<DateParts> parseJetDateParts(QStringView text)
 {
     const QStringView s = text.trimmed();
     if (s.isEmpty())
         return std::nullopt;
+    if (s.size() > 64)
+        return std::nullopt;
+    {
+        // A month by name: before the day, or between day and year.
+        qsizetype k = 0;
+        while (k < s.size() && s[k].isDigit())
+            ++k;
+        if (!s[0].isDigit() ||
+            (k < s.size() - 1 && (s[k] == u' ' || s[k] == u'-') && s[k + 1].isLetter()))
+            return parseNamedMonth(s);
+    }
     DateParts p;
     qsizetype i = 0;
     int firstDigits = 0;
@@ -259,8 +354,14 @@ std::optional<DateParts> parseJetDateParts(QStringView text)
     } else {
         if (firstDigits > 2)
             return std::nullopt;
+        // Month first, as Jet reads it; day first only where no month-first reading exists
+        // (13/1/2024), as Jet also accepts.
         p.month = a;
         p.day = b;
+        if (a > 12 && b <= 12) {
+            p.month = b;
+            p.day = a;
+        }
         if (lastDigits == 4 || lastDigits == 3)
             p.year = c;
         else if (lastDigits <= 2)

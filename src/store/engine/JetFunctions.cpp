@@ -1,5 +1,6 @@
 #include "store/engine/JetFunctions.h"
 #include "store/engine/JetDate.h"
+#include "store/engine/JetFunctionSupport.h"
 #include "store/engine/TextCompare.h"
 
 #include <QDateTime>
@@ -13,42 +14,6 @@ namespace zelvik::db::jet {
 namespace {
 
 using text::nextCodePoint;
-
-// ---- argument and result helpers ----
-
-struct Utf8Arg
-{
-    const char *data = nullptr;
-    qsizetype size = 0;
-};
-
-Utf8Arg utf8(sqlite3_value *v)
-{
-    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
-    return {p ? p : "", sqlite3_value_bytes(v)};
-}
-
-bool isNull(sqlite3_value *v)
-{
-    return sqlite3_value_type(v) == SQLITE_NULL;
-}
-
-void resultUtf8(sqlite3_context *ctx, const char *data, qsizetype size)
-{
-    sqlite3_result_text64(ctx, data, sqlite3_uint64(size), SQLITE_TRANSIENT, SQLITE_UTF8);
-}
-
-void resultString(sqlite3_context *ctx, const QString &s)
-{
-    const QByteArray bytes = s.toUtf8();
-    resultUtf8(ctx, bytes.constData(), bytes.size());
-}
-
-void invalidCall(sqlite3_context *ctx, const char *function)
-{
-    const std::string message = std::string("Invalid procedure call or argument: ") + function;
-    sqlite3_result_error(ctx, message.c_str(), -1);
-}
 
 // Byte offset of code point number `count` (from 0) in the text, or its size.
 qsizetype offsetOfCodePoint(const Utf8Arg &s, qint64 count)
@@ -246,38 +211,6 @@ void nzFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 // ---- dates ----
 
-const DateParts kJetDayZero{1899, 12, 30};
-
-std::optional<DateParts> dateArg(sqlite3_value *v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_NULL:
-        return std::nullopt;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT: {
-        // A Jet date number: days since 1899-12-30, the fraction being the time of day.
-        const double days = sqlite3_value_double(v);
-        if (!std::isfinite(days) || std::fabs(days) > 3.0e6)
-            return std::nullopt;
-        const qint64 seconds = std::llround(days * 86400.0);
-        return DateParts::fromSeconds(kJetDayZero.toSeconds() + seconds);
-    }
-    default: {
-        const Utf8Arg s = utf8(v);
-        if (s.size > 64)
-            return std::nullopt;
-        return parseAnyDate(QString::fromUtf8(s.data, s.size));
-    }
-    }
-}
-
-void resultDate(sqlite3_context *ctx, const DateParts &p)
-{
-    if (p.year < 1 || p.year > 9999 || !p.isValid())
-        return; // NULL: outside the calendar
-    resultString(ctx, p.storedText());
-}
-
 void nowFunction(sqlite3_context *ctx, int, sqlite3_value **)
 {
     resultDate(ctx, DateParts::fromDateTime(QDateTime::currentDateTime()));
@@ -387,24 +320,6 @@ void dateDiffFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, result);
 }
 
-// ---- registration ----
-
-using Function = void (*)(sqlite3_context *, int, sqlite3_value **);
-
-struct Registration
-{
-    const char *name;
-    int argc;
-    Function function;
-    bool deterministic;
-};
-
-#ifdef SQLITE_INNOCUOUS
-constexpr int kInnocuous = SQLITE_INNOCUOUS;
-#else
-constexpr int kInnocuous = 0;
-#endif
-
 const Registration kFunctions[] = {
     {"like", 2, likeFunction, true},
     {"like", 3, likeFunction, true},
@@ -428,6 +343,9 @@ const Registration kFunctions[] = {
     {"year", 1, datePartFunction<&DateParts::year>, true},
     {"month", 1, datePartFunction<&DateParts::month>, true},
     {"day", 1, datePartFunction<&DateParts::day>, true},
+    {"hour", 1, datePartFunction<&DateParts::hour>, true},
+    {"minute", 1, datePartFunction<&DateParts::minute>, true},
+    {"second", 1, datePartFunction<&DateParts::second>, true},
     {"dateadd", 3, dateAddFunction, true},
     {"datediff", 3, dateDiffFunction, true},
     {"datediff", 4, dateDiffFunction, true},
@@ -440,16 +358,13 @@ int registerJetFunctions(sqlite3 *db)
 {
     int rc =
         sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, noCaseCollation, nullptr);
-    if (rc != SQLITE_OK)
-        return rc;
-    for (const Registration &r : kFunctions) {
-        const int flags = SQLITE_UTF8 | kInnocuous | (r.deterministic ? SQLITE_DETERMINISTIC : 0);
-        rc = sqlite3_create_function_v2(db, r.name, r.argc, flags, nullptr, r.function, nullptr,
-                                        nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            return rc;
-    }
-    return SQLITE_OK;
+    if (rc == SQLITE_OK)
+        rc = registerFunctions(db, kFunctions, std::size(kFunctions));
+    if (rc == SQLITE_OK)
+        rc = registerConversionFunctions(db);
+    if (rc == SQLITE_OK)
+        rc = registerDateFunctions(db);
+    return rc;
 }
 
 } // namespace zelvik::db::jet

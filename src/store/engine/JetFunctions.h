@@ -20,6 +20,18 @@
 //   year, "q" quarter, "m" month, "y"/"d"/"w" day (DateAdd; DateDiff "w" counts whole weeks),
 //   "ww" week (DateDiff: Sundays crossed), "h" hour, "n" minute, "s" second. Now() and Date()
 //   are local time; Date() is today at 00:00:00.
+//     Hour(d), Minute(d), Second(d), Weekday(d[, firstdayofweek]) (1 = Sunday),
+//     DatePart(interval, d[, firstdayofweek[, firstweekofyear]]), DateSerial(y, m, d),
+//     DateValue(d), CDate(d), Format(v[, pattern]) (JetFunctionSupport.h names the patterns),
+//     IsNull(v) (as jet_isnull: ISNULL is an SQLite operator), CStr, CInt, CLng, CDbl (a text
+//     that is no number: "Type mismatch"; CInt/CLng round half to even, "Overflow" outside
+//     their range), Val(s), Str(n), Int(n) (down), Fix(n) (toward zero),
+//     StrComp(a, b[, compare]) (-1/0/1, without regard to case unless compare is 0), Space(n).
+//   Functions returning Yes/No (IsNull) give 1 and 0, as the translator's True is 1 (a stored
+//   yes/no), not Jet's -1. A null argument of a conversion gives null (Jet raises "Invalid use
+//   of Null").
+// - The operators' functions the translator writes (JetExpressions.h): jet_cat(a, b),
+//   jet_intdiv(a, b), jet_pow(a, b), jet_datecalc(a, 1|-1, b).
 
 struct sqlite3;
 

@@ -1,5 +1,6 @@
 #include "store/engine/JetSql.h"
 #include "store/engine/JetDate.h"
+#include "store/engine/JetExpressions.h"
 #include "store/engine/JetTokenizer.h"
 
 #include <vector>
@@ -14,9 +15,10 @@ namespace {
 class Translator
 {
 public:
-    explicit Translator(QStringView text)
-        : m_text(text), m_tokens(jet::tokenize(text)), m_replacement(m_tokens.size()),
-          m_replaced(m_tokens.size(), false), m_before(m_tokens.size() + 1)
+    Translator(QStringView text, bool filter)
+        : m_text(text), m_filter(filter), m_tokens(jet::tokenize(text)),
+          m_replacement(m_tokens.size()), m_replaced(m_tokens.size(), false),
+          m_before(m_tokens.size() + 1), m_after(m_tokens.size())
     {
         for (qsizetype i = 0; i < m_tokens.size(); ++i)
             if (jet::isSignificant(m_tokens[i]))
@@ -26,21 +28,33 @@ public:
     QString run()
     {
         rewriteTokens();
+        jet::Rewrites rewrites{m_text,     m_tokens, m_sig,  m_replacement,
+                               m_replaced, m_before, m_after};
+        jet::rewriteExpressions(rewrites);
         rewriteStatements();
-        QString out;
-        out.reserve(m_text.size() + 16);
-        for (qsizetype i = 0; i < m_tokens.size(); ++i) {
-            out += m_before[i];
-            if (m_replaced[i])
-                out += m_replacement[i];
-            else
-                out += jet::tokenText(m_text, m_tokens[i]);
-        }
+        QString out = assemble(0, m_tokens.size() - 1, true);
         out += m_before[m_tokens.size()];
         return out;
     }
 
 private:
+    // The translated text of tokens first..last; `opening` includes what goes before `first`.
+    QString assemble(qsizetype first, qsizetype last, bool opening) const
+    {
+        QString out;
+        out.reserve(m_text.size() + 16);
+        for (qsizetype i = first; i <= last; ++i) {
+            if (i != first || opening)
+                out += m_before[i];
+            if (m_replaced[i])
+                out += m_replacement[i];
+            else
+                out += jet::tokenText(m_text, m_tokens[i]);
+            out += m_after[i];
+        }
+        return out;
+    }
+
     // Helpers over the significant tokens, by position in m_sig.
     const Token &sigToken(qsizetype s) const { return m_tokens[m_sig[s]]; }
     bool sigIsWord(qsizetype s, QLatin1StringView word) const
@@ -107,6 +121,24 @@ private:
             default:
                 break;
             }
+            if (m_filter)
+                rewriteForFilter(s, t);
+        }
+    }
+
+    // The list's filter runs over the rows of its query, where a column goes by its own name,
+    // and takes "*" in a LIKE pattern as the result sets' Filter does.
+    void rewriteForFilter(qsizetype s, const Token &t)
+    {
+        if (sigIsName(s) && t.kind != TokenKind::DoubleQuoted && sigIsOp(s + 1, u".") &&
+            sigIsName(s + 2) && !sigIsOp(s + 3, u"(") && !sigIsOp(s - 1, u".")) {
+            removeSig(s);
+            removeSig(s + 1);
+        } else if ((t.kind == TokenKind::String || t.kind == TokenKind::DoubleQuoted) &&
+                   !t.unterminated && sigIsWord(s - 1, QLatin1StringView("like"))) {
+            QString pattern = jet::unquote(m_text, t);
+            if (pattern.contains(u'*'))
+                replaceSig(s, jetTextLiteral(pattern.replace(u'*', u'%')));
         }
     }
 
@@ -116,10 +148,21 @@ private:
         if (qualified)
             return;
         const bool call = sigIsOp(s + 1, u"(");
-        if (jet::isWord(m_text, t, QLatin1StringView("true")) && !call) {
+        // Jet's yes/no literals, stored as 1 and 0; "on" also joins tables, so only right
+        // after a comparison is it one; "no" also begins "NO ACTION".
+        const bool afterComparison = sigIsOp(s - 1, u"=") || sigIsOp(s - 1, u"<>") ||
+                                     sigIsOp(s - 1, u"!=") || sigIsOp(s - 1, u"==");
+        if (!call && (jet::isWord(m_text, t, QLatin1StringView("true")) ||
+                      jet::isWord(m_text, t, QLatin1StringView("yes")) ||
+                      (afterComparison && jet::isWord(m_text, t, QLatin1StringView("on"))))) {
             replaceSig(s, QStringLiteral("1"));
-        } else if (jet::isWord(m_text, t, QLatin1StringView("false")) && !call) {
+        } else if (!call && (jet::isWord(m_text, t, QLatin1StringView("false")) ||
+                             jet::isWord(m_text, t, QLatin1StringView("off")) ||
+                             (jet::isWord(m_text, t, QLatin1StringView("no")) &&
+                              !sigIsWord(s + 1, QLatin1StringView("action"))))) {
             replaceSig(s, QStringLiteral("0"));
+        } else if (jet::isWord(m_text, t, QLatin1StringView("isnull")) && call) {
+            replaceSig(s, QStringLiteral("jet_isnull")); // ISNULL is an SQLite operator
         } else if (jet::isWord(m_text, t, QLatin1StringView("left")) && call) {
             replaceSig(s, QStringLiteral("jet_left"));
         } else if (jet::isWord(m_text, t, QLatin1StringView("right")) && call) {
@@ -147,12 +190,23 @@ private:
     {
         int depth;
         QString limit;
+        qsizetype percentOf = -1; // TOP n PERCENT: the SELECT's first token
     };
 
     void flushLimits(std::vector<PendingLimit> &pending, int depth, qsizetype beforeToken)
     {
         while (!pending.empty() && pending.back().depth >= depth) {
-            m_before[beforeToken] += QStringLiteral(" LIMIT ") + pending.back().limit;
+            const PendingLimit &p = pending.back();
+            if (p.percentOf < 0) {
+                m_before[beforeToken] += QStringLiteral(" LIMIT ") + p.limit;
+            } else {
+                // Jet rounds the share of rows up; the count runs over the same SELECT (its
+                // own line ends first, so a "--" comment in it hides nothing after).
+                m_before[beforeToken] += QStringLiteral(" LIMIT (SELECT (count(*) * ") + p.limit +
+                                         QStringLiteral(" + 99) / 100 FROM (") +
+                                         assemble(p.percentOf, beforeToken - 1, false) +
+                                         QStringLiteral("\n))");
+            }
             pending.pop_back();
         }
     }
@@ -252,26 +306,36 @@ private:
         for (QChar c : digits)
             if (c.unicode() < u'0' || c.unicode() > u'9')
                 return; // TOP 1.5 or TOP 1e3: left to SQLite
-        if (sigIsWord(s + 2, QLatin1StringView("percent")))
-            return; // no SQLite form; SQLite reports the text
+        const bool percent = sigIsWord(s + 2, QLatin1StringView("percent"));
+        if (percent && (digits.size() > 3 || digits.toInt() > 100))
+            return; // Jet refuses more than 100 percent; so does SQLite the text
         removeSig(s);
         removeSig(s + 1);
-        pending.push_back({depth, digits.toString()});
+        if (percent)
+            removeSig(s + 2);
+        pending.push_back({depth, digits.toString(), percent ? m_sig[select] : -1});
     }
 
     QStringView m_text;
+    bool m_filter;
     QList<Token> m_tokens;
     std::vector<qsizetype> m_sig;
     std::vector<QString> m_replacement;
     std::vector<bool> m_replaced;
     std::vector<QString> m_before;
+    std::vector<QString> m_after;
 };
 
 } // namespace
 
 QString translateJetSql(const QString &jetSql)
 {
-    return Translator(jetSql).run();
+    return Translator(jetSql, false).run();
+}
+
+QString translateJetFilter(const QString &condition)
+{
+    return Translator(condition, true).run();
 }
 
 void requireOneExpression(const QString &condition)

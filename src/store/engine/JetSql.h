@@ -7,11 +7,15 @@
 // literal or a name:
 //   #m/d/yyyy#, #m/d/yyyy h:mm[:ss] [AM|PM]#, #yyyy-mm-dd#  -> 'yyyy-MM-dd HH:mm:ss'
 //   "text" (Jet string literal)   -> 'text'          [name] -> "name"
-//   true / false                  -> 1 / 0           mod    -> %         &  -> ||
+//   true / false, yes / no, off   -> 1 / 0  (and "on" right after a comparison -> 1)
+//   mod    -> %                   &  -> jet_cat(a, b)   (see JetExpressions.h: \ ^, date
+//                                                      arithmetic, case of computed text)
 //   select [distinct] top N ...   -> select ... LIMIT N   (at the end of that SELECT)
+//   select top N percent ...      -> select ... LIMIT (SELECT (count(*) * N + 99) / 100 FROM
+//                                    (that SELECT))
 //   delete * from / delete t.* from -> delete from
 //   SELECT cols INTO t FROM ...   -> CREATE TABLE t AS SELECT cols FROM ...
-//   Left( / Right(                -> jet_left( / jet_right(   (LEFT and RIGHT are SQLite keywords)
+//   Left( / Right( / IsNull(      -> jet_left( / jet_right( / jet_isnull(  (SQLite keywords)
 // Everything else passes through unchanged, so a text it cannot translate reaches SQLite, whose
 // error reaches the caller. No input crashes, hangs or takes more than linear time.
 //
@@ -32,6 +36,12 @@
 namespace zelvik::db {
 
 QString translateJetSql(const QString &jetSql);
+
+// A result set's filter condition: translated as translateJetSql() does, and also, as the result
+// sets' Filter reads it, a qualified column "t.c" names the column c of the rows filtered, and
+// "*" in the pattern of a LIKE matches any run of characters, as "%" does ("?" is no wildcard
+// there, "_" is one everywhere).
+QString translateJetFilter(const QString &condition);
 
 // A condition the user typed (a filter, saved-query criteria after their WHERE) runs as typed,
 // but only as one expression: it must stay inside the parentheses a wrapping query puts around

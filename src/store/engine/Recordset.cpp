@@ -755,7 +755,7 @@ void Recordset::setFilter(const QString &condition)
         // Each closing parenthesis on a line of its own: a "--" comment at the end of the query
         // cannot swallow it.
         sql = "SELECT * FROM (" + d->shape->baseSql + "\n) WHERE (" +
-              translateJetSql(condition).toUtf8() + "\n)";
+              translateJetFilter(condition).toUtf8() + "\n)";
     }
     StatementPtr stmt = d->conn->prepare(sql);
     d->conn->recycle(d->currentSql, std::move(d->stmt));

@@ -5,7 +5,11 @@ target_sources(zelvik_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Connection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DbError.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FaultInjector.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/JetConversions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JetDate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/JetDateFunctions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/JetExpressions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/JetFormat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JetFunctions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JetSql.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JetTokenizer.cpp

@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID WHERE author & keywords like '%Smith%'

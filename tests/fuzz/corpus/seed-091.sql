@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID WHERE ImportDate > Date() - 7 or Now() - 1 > ImportDate or ImportDate >= #1/3/2024# - 1

@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID WHERE ImportDate - #1/1/2024# = 9 and ImportDate + 1.5 < Now()

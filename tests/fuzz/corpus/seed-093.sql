@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID WHERE Format(ImportDate, 'yyyy') = '2024' or Format(ImportDate, 'dddd, mmmm d, yyyy h:nn AM/PM') = 'x' or Format(status, '#,##0.00;(0);"zero"') = '0'

@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID WHERE delFlag = -1 or delFlag = yes or -1 <> delFlag or delFlag = on

@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID WHERE IsNull(author) and CStr(ID) = '102' and CInt(status / 2) = 16 and CLng('1234') = FileSize

@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID WHERE Val(status & ' kg') = 31 and Str(status) = ' 31' and Int(-status / 10) = -4 and Fix(-2.5) = -2

@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID WHERE Hour(FileModifyDate) = 9 and Minute(FileModifyDate) = 30 and Weekday(ImportDate, 2) = 2 and DatePart('ww', ImportDate, 1, 3) = 2

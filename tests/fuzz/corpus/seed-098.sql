@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID WHERE StrComp(name, 'REPORT') = 0 and Space(2) & name = '  notes' and status \ 10 = 3 and linknum ^ 2 = 4

@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID WHERE ImportDate = #Jan 4, 2024# or ImportDate > #13/1/2024# or ImportDate < #3-Sep-24 2:05 PM#

@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID WHERE name = 'it''s; 100% _done_' or name like '%o''b%' or name like '*?_' or keywords like '%ÄPFEL%'

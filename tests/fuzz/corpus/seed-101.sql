@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID WHERE a & b + 1 & (c & d) = e or 2 ^ -2 ^ - - 3 \ 0 mod 4 * 5 = 1

@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID WHERE Format(#1/4/2024#, 'Medium Date') & Format(0.5, 'Percent') & Format('abc', '>') = Mid(name, 2) & Space(1e12)

@@ -1,0 +1,1 @@
+SELECT * FROM File INNER JOIN FileRelation ON File.ID = FileRelation.ChildID WHERE Trim(name) not in ('REPORT', 'NOTES') and Mid(name, 2) between 'a' and 'z' and DateSerial(2024, 13, 0) > ImportDate

@@ -1,0 +1,1 @@
+select top 25 percent * from file order by ID

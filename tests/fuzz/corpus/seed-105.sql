@@ -1,0 +1,1 @@
+select * from file where ID in (select top 50 PERCENT ID from file order by ID desc) -- newest half

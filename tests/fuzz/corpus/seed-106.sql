@@ -1,0 +1,1 @@
+SELECT TOP 100 PERCENT name INTO tbx FROM file; select * from tbx where CDate(ImportDate) - DateValue(Now()) < 0

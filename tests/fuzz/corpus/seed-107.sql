@@ -1,0 +1,1 @@
+select Format(x), Format(1e300, '0.0'), Format(-0.001, '0.0'), Format(#1/1/1#, 'yyyy ww w q y'), Val('  -1.5e3x'), Str(1e20), CInt(32767.5) from (select 1 as x)
