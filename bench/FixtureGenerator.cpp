@@ -1,4 +1,5 @@
 #include "FixtureGenerator.h"
+#include "store/Naming.h"
 
 #include "store/engine/Connection.h"
 #include "store/engine/DbError.h"
@@ -351,6 +352,8 @@ QString makeLibrary(const QString &folder, const FixtureShape &shape)
         fail(QStringLiteral("writing '%1': %2").arg(path, e.message()));
     }
     syncFile(path);
+    // A library with file items has its temporary directory (opening one without it warns).
+    QDir().mkpath(myDB::TempDir(path));
     return path;
 }
 
