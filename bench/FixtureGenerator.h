@@ -69,8 +69,7 @@ struct FixtureShape
 // Makes the library `folder` + "/fixture-<items>-<collections>-<links>-<seed>.mdb" (an existing
 // file of that name and its journal are replaced; the folder is made when missing), flushed to
 // disk, with its temporary directory, and returns its absolute path. Throws std::runtime_error
-// naming the cause (invalid shape,
-// template missing, a database error).
+// naming the cause (invalid shape, template missing, a database error).
 QString makeLibrary(const QString &folder, const FixtureShape &shape);
 
 // Copies the library file `library` to `target` (replacing it and any leftover journal of it),
