@@ -24,7 +24,8 @@ int runZelvik(int argc, char **argv)
     int exitCode = 0;
     {
         Settings settings;
-        // 1. The field list is set up by frmMain's constructor (there is no tray yet).
+        // 1. The field list is set up by frmMain's constructor; the frame puts the tray icon up
+        // when it is first shown.
         // 2. The splash, painted before the libraries open.
         frmSplash splash;
         splash.showAndPaint();
@@ -35,6 +36,11 @@ int runZelvik(int argc, char **argv)
         frame.show();
         splash.close();
 
+        // The program ends with the frame's unload, not with its last visible window: the frame
+        // may be hidden behind the tray icon while only the importer shows, or nothing at all.
+        QApplication::setQuitOnLastWindowClosed(false);
+        QObject::connect(&frame, &MainFrame::unloaded, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
         // Ending the session without closing the window still saves the settings.
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &frame,
                          [&frame] { frame.main().Form_Unload(); });

@@ -112,8 +112,8 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
         connect(findChild<QAction *>(QString::fromLatin1(rename)), &QAction::triggered,
                 m_libraryTree, &LibraryTree::startRename);
     }
-    // "&Close" unloads the window and closes the frame, which ends the program: without a tray
-    // icon there would be no way back into an empty frame.
+    // "&Close" unloads the window and closes the frame, which ends the program: an unloaded
+    // frmMain is not loaded again, so an empty frame left behind the tray icon would serve nothing.
     connect(findChild<QAction *>(QStringLiteral("mnuFileClose")), &QAction::triggered, this,
             [this] {
                 Form_Unload();

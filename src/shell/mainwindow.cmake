@@ -1,7 +1,8 @@
-# Start-up, the frame window, the splash and the main window frmMain (widgets, load and unload).
+# Start-up, the frame window with its tray icon, the importer, the splash and the main window frmMain (widgets, load and unload).
 target_sources(zelvik_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MainFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/frmImport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmSplash.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmMainLifecycle.cpp

@@ -50,8 +50,8 @@ private Q_SLOTS:
     void menuBarShowsOnlyMenusWithEntries()
     {
         MainWindowFixture w;
-        QCOMPARE(menuTexts(w.main().mnuFile),
-                 (QStringList{"New  Library ...", "Open Library ...", "-", "&Close"}));
+        QCOMPARE(menuTexts(w.main().mnuFile), (QStringList{"New  Library ...", "Open Library ...",
+                                                           "Show/Hide Importer", "-", "&Close"}));
         const QList<QAction *> bar = w.frame().menuBar()->actions();
         QVERIFY(bar.contains(w.main().mnuFile->menuAction()));
         QVERIFY(w.main().mnuFile->menuAction()->isVisible());

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QTest>
 
 namespace zelvik::test {
 
@@ -30,6 +31,24 @@ qsizetype FakeDesktop::iconFetches(const QString &extension) const
             ++n;
     }
     return n;
+}
+
+bool FakeDesktop::showTrayIcon(const TrayIcon &tray)
+{
+    m_tray.reset();
+    if (!m_trayAvailable)
+        return false;
+    m_tray = tray;
+    return true;
+}
+
+void FakeDesktop::clickTrayIcon()
+{
+    if (!m_tray || !m_tray->clicked) {
+        QTest::qFail("no tray icon is shown", __FILE__, __LINE__);
+        return;
+    }
+    m_tray->clicked();
 }
 
 void FakeDesktop::clearRecords()

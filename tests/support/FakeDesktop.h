@@ -10,13 +10,15 @@
 // Defaults: openPath and showProperties succeed; fileTypeIcon gives a new icon per call (so a
 // test can count fetches; the caller is the one that must cache); tempFolder is a fresh
 // temporary folder of this object (with the trailing "/"); programFolder is the build's src
-// folder, where the template zelvik.mdb lies.
+// folder, where the template zelvik.mdb lies; no tray is available (setTrayAvailable(true) makes
+// showTrayIcon record the icon, which clickTrayIcon() then "clicks").
 
 #include "shell/services/APIStuff.h"
 
 #include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace zelvik::test {
 
@@ -35,6 +37,12 @@ public:
     void setIcon(const QString &extension, const QIcon &icon);
     void setTempFolder(const QString &folder) { m_tempFolder = folder; }
     void setProgramFolder(const QString &folder) { m_programFolder = folder; }
+    // Whether the desktop reports a tray (false unless set, as offscreen).
+    void setTrayAvailable(bool available) { m_trayAvailable = available; }
+    // The tray icon shown now, if any.
+    const std::optional<TrayIcon> &trayIcon() const { return m_tray; }
+    // A left click on the tray icon (fails the test when none is shown).
+    void clickTrayIcon();
 
     // Records, in call order.
     const QStringList &openedPaths() const { return m_opened; }
@@ -49,6 +57,9 @@ public:
     QIcon fileTypeIcon(const QString &extension) override;
     QString tempFolder() const override { return m_tempFolder; }
     QString programFolder() const override { return m_programFolder; }
+    bool isSystemTrayAvailable() const override { return m_trayAvailable; }
+    bool showTrayIcon(const TrayIcon &tray) override;
+    void removeTrayIcon() override { m_tray.reset(); }
 
 private:
     APIStuff *m_previous = nullptr;
@@ -57,6 +68,8 @@ private:
     QString m_programFolder;
     bool m_openResult = true;
     bool m_propertiesResult = true;
+    bool m_trayAvailable = false;
+    std::optional<TrayIcon> m_tray;
     QHash<QString, QIcon> m_icons;
     QStringList m_opened;
     QStringList m_properties;

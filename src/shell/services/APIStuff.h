@@ -8,6 +8,9 @@
 
 #include <QIcon>
 #include <QString>
+#include <functional>
+
+class QMenu;
 
 namespace zelvik {
 
@@ -55,6 +58,28 @@ public:
     QString dataFilePath(const QString &name) const;
     // The template database: dataFilePath("zelvik.mdb").
     QString templatePath() const;
+
+    // The notification-area (tray) icon; one per program. Where the desktop has no tray,
+    // isSystemTrayAvailable() is false and showTrayIcon() shows nothing and returns false: the
+    // caller must then leave every window reachable without it.
+    struct TrayIcon
+    {
+        QIcon icon;
+        QString toolTip;
+        // Popped up by a right click; not owned, must outlive the icon.
+        QMenu *menu = nullptr;
+        // A left click.
+        std::function<void()> clicked;
+    };
+    virtual bool isSystemTrayAvailable() const { return false; }
+    // Shows `tray` (replacing an icon shown before); returns whether it is shown.
+    virtual bool showTrayIcon(const TrayIcon &tray)
+    {
+        Q_UNUSED(tray);
+        return false;
+    }
+    // Removes the icon; nothing when none is shown.
+    virtual void removeTrayIcon() {}
 
     // The installed implementation. Asserts that one is installed.
     static APIStuff &instance();

@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QMimeDatabase>
 #include <QStyle>
+#include <QSystemTrayIcon>
 #include <QUrl>
 
 namespace zelvik {
@@ -25,6 +26,8 @@ QtDesktop::QtDesktop(IconLookup lookup)
     : m_lookup(lookup ? std::move(lookup) : IconLookup(&QtDesktop::themeFileIcon))
 {
 }
+
+QtDesktop::~QtDesktop() = default;
 
 bool QtDesktop::openPath(const QString &path)
 {
@@ -100,6 +103,34 @@ QString QtDesktop::tempFolder() const
 QString QtDesktop::programFolder() const
 {
     return QCoreApplication::applicationDirPath();
+}
+
+bool QtDesktop::isSystemTrayAvailable() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool QtDesktop::showTrayIcon(const TrayIcon &tray)
+{
+    m_tray.reset();
+    if (!isSystemTrayAvailable())
+        return false;
+    m_tray = std::make_unique<QSystemTrayIcon>(tray.icon);
+    m_tray->setToolTip(tray.toolTip);
+    // The tray pops the context menu up on a right click itself.
+    m_tray->setContextMenu(tray.menu);
+    QObject::connect(m_tray.get(), &QSystemTrayIcon::activated, m_tray.get(),
+                     [clicked = tray.clicked](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger && clicked)
+                             clicked();
+                     });
+    m_tray->show();
+    return true;
+}
+
+void QtDesktop::removeTrayIcon()
+{
+    m_tray.reset();
 }
 
 } // namespace zelvik

@@ -2,7 +2,7 @@
 // The real desktop layer on a freedesktop.org desktop (see APIStuff for the contracts):
 // QDesktopServices opens paths, the file manager's D-Bus interface
 // (org.freedesktop.FileManager1.ShowItemProperties) shows properties sheets, file-type icons
-// come from the icon theme by the MIME type of the extension.
+// come from the icon theme by the MIME type of the extension, the tray icon is a QSystemTrayIcon.
 
 #include "shell/services/APIStuff.h"
 
@@ -10,7 +10,10 @@
 #include <QDBusMessage>
 #include <QHash>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QSystemTrayIcon;
 
 namespace zelvik {
 
@@ -22,12 +25,16 @@ public:
 
     // `lookup` defaults to themeFileIcon.
     explicit QtDesktop(IconLookup lookup = {});
+    ~QtDesktop() override;
 
     bool openPath(const QString &path) override;
     bool showProperties(const QString &path) override;
     QIcon fileTypeIcon(const QString &extension) override;
     QString tempFolder() const override;
     QString programFolder() const override;
+    bool isSystemTrayAvailable() const override;
+    bool showTrayIcon(const TrayIcon &tray) override;
+    void removeTrayIcon() override;
 
     // The bus that showProperties calls; the session bus unless set. A disconnected bus makes
     // showProperties return false at once.
@@ -44,6 +51,7 @@ private:
     IconLookup m_lookup;
     QHash<QString, QIcon> m_icons; // by lower-case extension
     std::optional<QDBusConnection> m_bus;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
 };
 
 } // namespace zelvik
