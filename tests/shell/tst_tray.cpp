@@ -424,6 +424,33 @@ private Q_SLOTS:
         QVERIFY(win.importer()->pending().isEmpty());
     }
 
+    // While the picker of one drop is open, a second drop is refused: it cannot start a second
+    // hand-off under the first, nor join the paths already handed over.
+    void dropWhilePickerIsOpenIsRefused()
+    {
+        ImportWindow win;
+        SourceTree src;
+        const QString first = src.file(QStringLiteral("first.txt"));
+        const QString second = src.file(QStringLiteral("second.txt"));
+        DropResult during;
+        win.w.prompts().queueDialog(
+            [&](QDialog &dialog) {
+                during = drop(win.importer(), uriList({second}));
+                auto &picker = static_cast<frmSelGp &>(dialog);
+                picker.tv->setSelectedItem(picker.tv->find(win.rootKey()));
+                picker.cmdOK->click();
+                return picker.result();
+            },
+            QStringLiteral("zelvik::frmSelGp"));
+        win.queueImportDialog();
+        drop(win.importer(), uriList({first}));
+        WAIT_HANDED_OVER(win);
+        QVERIFY(win.w.prompts().allAnswered());
+        QVERIFY(!during.dropAccepted);
+        QCOMPARE(test::rows(win.db(), QStringLiteral("select name from file where type = 'FIL'")),
+                 QStringList{"first"});
+    }
+
     // Paths gone before the tick: each is reported as missing, the rest imported.
     void vanishedPathsAreReported()
     {
