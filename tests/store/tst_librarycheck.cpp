@@ -132,6 +132,7 @@ private Q_SLOTS:
     void soundLibraryIsClean();
     void refusesLibraryHeldByAnotherProgram();
     void runningImportKeepsOrphans();
+    void readOnlyLibraryIsReportedNotRepaired();
     void declinedRemovalKeepsFiles();
     void repairFailingAtEachStep_data();
     void repairFailingAtEachStep();
@@ -247,6 +248,19 @@ void TestLibraryCheck::runningImportKeepsOrphans()
     ::close(fd);
     QVERIFY(QFile::exists(d.tmp + "555.pdf"));
     QVERIFY(QFile::exists(d.tmp + ".zelvik-import-4242.part"));
+}
+
+void TestLibraryCheck::readOnlyLibraryIsReportedNotRepaired()
+{
+    Damaged d;
+    db::Connection readOnly;
+    readOnly.openPath(d.path, db::OpenMode::ReadOnly);
+    const store::LibraryCheckReport report = store::checkLibrary(readOnly, d.path);
+    QVERIFY(report.readOnly);
+    QCOMPARE(report.problems(), store::checkLibrary(d.connection(), d.path).problems());
+    QVERIFY(!report.repairable());
+    QVERIFY(report.text().contains(QLatin1String("open read-only")));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, store::recountLinks(readOnly, report));
 }
 
 void TestLibraryCheck::declinedRemovalKeepsFiles()
