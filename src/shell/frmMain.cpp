@@ -127,6 +127,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupSummary();
     setupSearch();
     setupMaintenance();
+    setupLibraryCheck();
 }
 
 frmMain::~frmMain()

@@ -12,6 +12,7 @@
 //   setupSummary()      src/metadata/SummarySetup.cpp     (summary window, note editor)
 //   setupSearch()       src/metadata/SearchSetup.cpp      (search dialog, saved queries)
 //   setupMaintenance()  src/store/MaintenanceSetup.cpp     (library properties, compaction)
+//   setupLibraryCheck() src/store/LibraryCheckSetup.cpp    (library check and repair)
 // Each setup function adds its actions to the menus below and connects its component to the
 // widgets; it is defined in its subsystem's file. A component is given only what it uses (the
 // register, the tree, the list, its menus, `rs` through an accessor) and requests work elsewhere
@@ -221,6 +222,8 @@ private:
     void setupSummary();     // src/metadata/SummarySetup.cpp
     void setupSearch();      // src/metadata/SearchSetup.cpp
     void setupMaintenance(); // src/store/MaintenanceSetup.cpp
+
+    void setupLibraryCheck(); // src/store/LibraryCheckSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();

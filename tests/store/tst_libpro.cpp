@@ -112,15 +112,23 @@ class TestLibraryProperties : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // "Property" ends the menu's own entries, after its separator; only the library check,
+    // a later command, comes after it.
     void propertyIsTheLastEntryOfTheLibraryMenu()
     {
         MainWindowFixture w;
         QMenu *menu = w.main().mnupop_lib;
         const auto actions = menu->actions();
-        QVERIFY(actions.size() >= 2);
-        QCOMPARE(actions.last()->objectName(), QStringLiteral("popmnu_lib_pro"));
-        QCOMPARE(actions.last()->text(), QStringLiteral("Property"));
-        QVERIFY(actions.at(actions.size() - 2)->isSeparator());
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            if (actions[i]->objectName() == u"popmnu_lib_pro")
+                at = i;
+        }
+        QVERIFY(at >= 1);
+        QCOMPARE(actions[at]->text(), QStringLiteral("Property"));
+        QVERIFY(actions.at(at - 1)->isSeparator());
+        for (qsizetype i = at + 1; i < actions.size(); ++i)
+            QCOMPARE(actions[i]->objectName(), QStringLiteral("popmnu_lib_check"));
     }
 
     void dialogShowsTheLibrary()
