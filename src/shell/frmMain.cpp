@@ -127,6 +127,8 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupSummary();
     setupSearch();
     setupMaintenance();
+    setupChoosers();
+    setupHelp();
 }
 
 frmMain::~frmMain()

@@ -12,6 +12,8 @@
 //   setupSummary()      src/metadata/SummarySetup.cpp     (summary window, note editor)
 //   setupSearch()       src/metadata/SearchSetup.cpp      (search dialog, saved queries)
 //   setupMaintenance()  src/store/MaintenanceSetup.cpp     (library properties, compaction)
+//   setupChoosers()     src/metadata/ChoosersSetup.cpp    (column and summary field choosers)
+//   setupHelp()         src/help/HelpSetup.cpp            (help document, history, about)
 // Each setup function adds its actions to the menus below and connects its component to the
 // widgets; it is defined in its subsystem's file. A component is given only what it uses (the
 // register, the tree, the list, its menus, `rs` through an accessor) and requests work elsewhere
@@ -130,6 +132,9 @@ public:
     QStringList ShowField;
     // The fields the column and summary choosers offer.
     QString fieldList;
+    // The help document "&Contents" opens: help.html beside the program (or in the installed
+    // data folder), APIStuff::dataFilePath.
+    static QString helpDocumentPath();
     // Read at load: the node and list item selected at the last exit.
     QString SaveLibFile;
     QString SaveNodeKey;
@@ -221,6 +226,8 @@ private:
     void setupSummary();     // src/metadata/SummarySetup.cpp
     void setupSearch();      // src/metadata/SearchSetup.cpp
     void setupMaintenance(); // src/store/MaintenanceSetup.cpp
+    void setupChoosers();    // src/metadata/ChoosersSetup.cpp
+    void setupHelp();        // src/help/HelpSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();
