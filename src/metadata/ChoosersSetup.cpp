@@ -42,6 +42,15 @@ void frmMain::setupChoosers()
     addEntry(mnuView, "mnuViewCustomSummry", QStringLiteral("Custom Summary ..."), chooseSummary);
     addEntry(popmnu_lvns, "popmnu_lvns_custom", QStringLiteral("Custom Listview ..."),
              chooseColumns);
+    // The list background menu reads "New ...", then this entry, then the import entries.
+    QAction *custom = popmnu_lvns->actions().constLast();
+    for (QAction *action : popmnu_lvns->actions()) {
+        if (action->objectName().startsWith(u"mnupop_files_import")) {
+            popmnu_lvns->removeAction(custom);
+            popmnu_lvns->insertAction(action, custom);
+            break;
+        }
+    }
     addEntry(popmnu_txt, "popmnu_txt_custom", QStringLiteral("Custom Summary"), chooseSummary);
 }
 
