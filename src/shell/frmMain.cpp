@@ -128,6 +128,8 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupSearch();
     setupMaintenance();
     setupLibraryCheck();
+    setupChoosers();
+    setupHelp();
 }
 
 frmMain::~frmMain()

@@ -13,6 +13,8 @@
 //   setupSearch()       src/metadata/SearchSetup.cpp      (search dialog, saved queries)
 //   setupMaintenance()  src/store/MaintenanceSetup.cpp     (library properties, compaction)
 //   setupLibraryCheck() src/store/LibraryCheckSetup.cpp    (library check and repair)
+//   setupChoosers()     src/metadata/ChoosersSetup.cpp    (column and summary field choosers)
+//   setupHelp()         src/help/HelpSetup.cpp            (help document, history, about)
 // Each setup function adds its actions to the menus below and connects its component to the
 // widgets; it is defined in its subsystem's file. A component is given only what it uses (the
 // register, the tree, the list, its menus, `rs` through an accessor) and requests work elsewhere
@@ -131,6 +133,9 @@ public:
     QStringList ShowField;
     // The fields the column and summary choosers offer.
     QString fieldList;
+    // The help document "&Contents" opens: help.html beside the program (or in the installed
+    // data folder), APIStuff::dataFilePath.
+    static QString helpDocumentPath();
     // Read at load: the node and list item selected at the last exit.
     QString SaveLibFile;
     QString SaveNodeKey;
@@ -222,6 +227,8 @@ private:
     void setupSummary();     // src/metadata/SummarySetup.cpp
     void setupSearch();      // src/metadata/SearchSetup.cpp
     void setupMaintenance(); // src/store/MaintenanceSetup.cpp
+    void setupChoosers();    // src/metadata/ChoosersSetup.cpp
+    void setupHelp();        // src/help/HelpSetup.cpp
 
     void setupLibraryCheck(); // src/store/LibraryCheckSetup.cpp
 

@@ -326,6 +326,10 @@ private Q_SLOTS:
         frmMain &m = w.main();
         m.ShowTxt(w.item(f, QStringLiteral("0")));
         QWidget *viewport = m.RTB->viewport();
+        // With every entry hidden the menu stays away; one visible entry brings it.
+        const QList<QAction *> entries = m.popmnu_txt->actions();
+        for (QAction *action : entries)
+            action->setVisible(false);
         QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(5, 5));
         QVERIFY(!m.popmnu_txt->isVisible());
 
@@ -335,6 +339,8 @@ private Q_SLOTS:
         m.popmnu_txt->hide();
         m.popmnu_txt->removeAction(entry);
         delete entry;
+        for (QAction *action : entries)
+            action->setVisible(true);
     }
 };
 

@@ -70,11 +70,12 @@ private Q_SLOTS:
         QCOMPARE(lib.mid(0, 2),
                  (QStringList{QStringLiteral("mnupop_lib_newgp"), QStringLiteral("-")}));
         QCOMPARE(test::menuNames(win.main.mnupop_tv).first(), QStringLiteral("mnupop_tv_addgp"));
-        QCOMPARE(test::menuNames(win.main.popmnu_lvns),
-                 (QStringList{
-                     QStringLiteral("popmnu_lvns_newnote"), QStringLiteral("popmnu_lvns_newgp"),
-                     QStringLiteral("popmnu_lvns_newser"), QStringLiteral("mnupop_files_import"),
-                     QStringLiteral("mnupop_files_importfolder")}));
+        QCOMPARE(
+            test::menuNames(win.main.popmnu_lvns),
+            (QStringList{QStringLiteral("popmnu_lvns_newnote"), QStringLiteral("popmnu_lvns_newgp"),
+                         QStringLiteral("popmnu_lvns_newser"), QStringLiteral("popmnu_lvns_custom"),
+                         QStringLiteral("mnupop_files_import"),
+                         QStringLiteral("mnupop_files_importfolder")}));
         for (const char *entry : {"mnupop_lib_newgp", "mnupop_tv_addgp", "popmnu_lvns_newgp"})
             QCOMPARE(win.main.findChild<QAction *>(QString::fromLatin1(entry))->text(),
                      QStringLiteral("New Collection"));
