@@ -1,5 +1,6 @@
 // frmMain's widgets, menus and components; the load and unload are in frmMainLifecycle.cpp.
 #include "shell/frmMain.h"
+#include "shell/MenuLayout.h"
 
 #include "browse/LibraryTree.h"
 #include "shell/MainFrame.h"
@@ -127,6 +128,11 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupSummary();
     setupSearch();
     setupMaintenance();
+    setupGarbage();
+    // The context menus take the make-up of their table whatever order the setups ran in.
+    for (QMenu *menu : {mnupop_tv_ns, mnupop_lib, mnupop_tv, popmnu_recy, popmnu_ser, popmnu_lvns,
+                        popmnu_file, popmnu_recyin})
+        arrangeMenu(menu);
 }
 
 frmMain::~frmMain()
@@ -226,6 +232,7 @@ void frmMain::buildMenus()
     addEntry(mnuFile, "mnuFileClose", QStringLiteral("&Close"));
     mnuEdit = makeMenu(this, "mnuEdit", QStringLiteral("&Edit"));
     mnuView = makeMenu(this, "mnuView", QStringLiteral("&View"));
+    mnuTools = makeMenu(this, "mnuTools", QStringLiteral("&Tools"));
     mnuHelp = makeMenu(this, "mnuHelp", QStringLiteral("&Help"));
 
     mnupop_tv_ns = makeMenu(this, "mnupop_tv_ns");
@@ -234,7 +241,6 @@ void frmMain::buildMenus()
     mnupop_lib = makeMenu(this, "mnupop_lib");
     addEntry(mnupop_lib, "mnupop_lib_ren", QStringLiteral("Rename"));
     addEntry(mnupop_lib, "mnupop_lib_rm", QStringLiteral("Close"));
-    mnupop_lib->addSeparator();
     addEntry(mnupop_lib, "mnupop_lib_optmp", QStringLiteral("Open Temporary Directory"));
     mnupop_tv = makeMenu(this, "mnupop_tv");
     addEntry(mnupop_tv, "mnupop_tv_ren", QStringLiteral("Rename"));

@@ -12,6 +12,9 @@
 //   setupSummary()      src/metadata/SummarySetup.cpp     (summary window, note editor)
 //   setupSearch()       src/metadata/SearchSetup.cpp      (search dialog, saved queries)
 //   setupMaintenance()  src/store/MaintenanceSetup.cpp     (library properties, compaction)
+//   setupGarbage()      src/collections/GarbageSetup.cpp   (garbage collection)
+// The context menus' make-up (order, separators) is one table in src/shell/MenuLayout.cpp: a
+// setup function only adds its actions, named as the table names them (placeMenuEntry).
 // Each setup function adds its actions to the menus below and connects its component to the
 // widgets; it is defined in its subsystem's file. A component is given only what it uses (the
 // register, the tree, the list, its menus, `rs` through an accessor) and requests work elsewhere
@@ -188,6 +191,7 @@ public:
     QMenu *mnuFile = nullptr;
     QMenu *mnuEdit = nullptr;
     QMenu *mnuView = nullptr;
+    QMenu *mnuTools = nullptr;
     QMenu *mnuHelp = nullptr;
     QMenu *mnupop_tv_ns = nullptr;  // tree background
     QMenu *mnupop_lib = nullptr;    // a library root
@@ -221,6 +225,7 @@ private:
     void setupSummary();     // src/metadata/SummarySetup.cpp
     void setupSearch();      // src/metadata/SearchSetup.cpp
     void setupMaintenance(); // src/store/MaintenanceSetup.cpp
+    void setupGarbage();     // src/collections/GarbageSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();

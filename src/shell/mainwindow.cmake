@@ -4,6 +4,7 @@ target_sources(zelvik_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MainFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmSplash.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmMain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MenuLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmMainLifecycle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PaneLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QueryBusy.cpp
