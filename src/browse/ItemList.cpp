@@ -55,9 +55,6 @@ QAction *entryNamed(const QMenu *menu, const QString &name)
     return nullptr;
 }
 
-// The item menu's entries in the order the menu lists them; other subsystems add theirs in
-// their own setup, after this list's "Rename", so the menu is put in this order before it shows.
-// Entries not named here keep their relative order after these.
 QString selectedNodeTag(const TreeView *tree)
 {
     const TreeNode node = tree ? tree->SelectedItem() : TreeNode();

@@ -1,9 +1,9 @@
 // frmMain's widgets, menus and components; the load and unload are in frmMainLifecycle.cpp.
 #include "shell/frmMain.h"
-#include "shell/MenuLayout.h"
 
 #include "browse/LibraryTree.h"
 #include "shell/MainFrame.h"
+#include "shell/MenuLayout.h"
 #include "shell/PaneLayout.h"
 #include "shell/QueryBusy.h"
 #include "shell/controls/ImageList.h"
