@@ -5,6 +5,7 @@
 #include "browse/ItemQuery.h"
 #include "browse/NavigationHistory.h"
 #include "shell/MenuEntries.h"
+#include "shell/MenuLayout.h"
 #include "shell/controls/ColumnHeader.h"
 #include "shell/controls/ControlError.h"
 #include "shell/controls/ControlTypes.h"
@@ -52,36 +53,6 @@ QAction *entryNamed(const QMenu *menu, const QString &name)
             return action;
     }
     return nullptr;
-}
-
-// The item menu's entries in the order the menu lists them; other subsystems add theirs in
-// their own setup, after this list's "Rename", so the menu is put in this order before it shows.
-// Entries not named here keep their relative order after these.
-const char *const ItemMenuOrder[] = {
-    "popmnu_file_sum", "popmnu_file_open",     "popmnu_file_export",  "popmnu_file_ren",
-    "popmnu_file_del", "popmnu_file_addtocol", "popmnu_file_cptocol", "popmnu_file_movetocol",
-};
-
-void putInOrder(QMenu *menu, const char *const *names, size_t count)
-{
-    const QList<QAction *> actions = menu->actions();
-    QList<QAction *> ordered;
-    for (size_t i = 0; i < count; ++i) {
-        const QString name = QString::fromLatin1(names[i]);
-        for (QAction *action : actions) {
-            if (action->objectName() == name && !ordered.contains(action))
-                ordered.append(action);
-        }
-    }
-    for (QAction *action : actions) {
-        if (!ordered.contains(action))
-            ordered.append(action);
-    }
-    if (ordered == actions)
-        return;
-    for (QAction *action : actions)
-        menu->removeAction(action);
-    menu->addActions(ordered);
 }
 
 QString selectedNodeTag(const TreeView *tree)
@@ -486,10 +457,9 @@ void ItemList::onMouseUp(int button, int, int x, int y)
     else
         item.setSelected(true);
     QMenu *menu = contextMenuFor(item);
+    arrangeMenu(menu); // entries added since the window was built take their place
     if (!hasVisibleEntry(menu))
         return;
-    if (menu == m_main.popmnu_file)
-        putInOrder(menu, ItemMenuOrder, std::size(ItemMenuOrder));
     menu->popup(QCursor::pos());
 }
 

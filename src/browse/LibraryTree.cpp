@@ -1,6 +1,7 @@
 #include "browse/LibraryTree.h"
 
 #include "shell/MenuEntries.h"
+#include "shell/MenuLayout.h"
 #include "shell/controls/ControlError.h"
 #include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
@@ -345,10 +346,7 @@ QMenu *LibraryTree::contextMenuAt(int x, int y, bool show)
             if (Val(itemId) == 0) {
                 menu = m_main.mnupop_lib;
             } else {
-                if (QAction *bar =
-                        m_main.mnupop_tv->findChild<QAction *>(QStringLiteral("mnupop_tv_bar4")))
-                    bar->setVisible(false);
-                menu = m_main.mnupop_tv;
+                menu = m_main.mnupop_tv; // its hidden separator is hidden below
             }
         } else if (kind == u"REC") {
             menu = m_main.popmnu_recy;
@@ -356,7 +354,14 @@ QMenu *LibraryTree::contextMenuAt(int x, int y, bool show)
             menu = m_main.popmnu_ser;
         }
     }
-    if (!menu || !hasVisibleEntry(menu))
+    if (!menu)
+        return nullptr;
+    arrangeMenu(menu); // entries added since the window was built take their place
+    if (menu == m_main.mnupop_tv) {
+        if (QAction *bar = menu->findChild<QAction *>(QStringLiteral("mnupop_tv_bar4")))
+            bar->setVisible(false);
+    }
+    if (!hasVisibleEntry(menu))
         return nullptr;
     if (show)
         menu->popup(QCursor::pos());

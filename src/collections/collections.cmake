@@ -1,11 +1,14 @@
 # New collections and notes; the collection picker and the add, copy and move commands; copying
 # between libraries (the core copier and its progress window).
 target_sources(zelvik_core PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/GarbageCollector.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ItemCopier.cpp
 )
 target_sources(zelvik_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CollectionCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CollectionsSetup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GarbageCommand.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GarbageSetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlacementCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmCopyToCol.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmSelGp.cpp

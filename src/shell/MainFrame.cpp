@@ -40,7 +40,8 @@ MainFrame::MainFrame(QWidget *parent) : QMainWindow(parent)
         setWindowIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
     buildTrayMenu();
 
-    for (QMenu *menu : {m_main->mnuFile, m_main->mnuEdit, m_main->mnuView, m_main->mnuHelp})
+    for (QMenu *menu :
+         {m_main->mnuFile, m_main->mnuEdit, m_main->mnuView, m_main->mnuTools, m_main->mnuHelp})
         addMenu(menu);
     setMinimumWidth(twipsToPixelsX(3000, this));
     resize(900, 650);

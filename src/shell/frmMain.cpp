@@ -3,6 +3,7 @@
 
 #include "browse/LibraryTree.h"
 #include "shell/MainFrame.h"
+#include "shell/MenuLayout.h"
 #include "shell/PaneLayout.h"
 #include "shell/QueryBusy.h"
 #include "shell/controls/ImageList.h"
@@ -130,6 +131,11 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupLibraryCheck();
     setupChoosers();
     setupHelp();
+    setupGarbage();
+    // The context menus take the make-up of their table whatever order the setups ran in.
+    for (QMenu *menu : {mnupop_tv_ns, mnupop_lib, mnupop_tv, popmnu_recy, popmnu_ser, popmnu_lvns,
+                        popmnu_file, popmnu_recyin})
+        arrangeMenu(menu);
 }
 
 frmMain::~frmMain()
@@ -229,6 +235,7 @@ void frmMain::buildMenus()
     addEntry(mnuFile, "mnuFileClose", QStringLiteral("&Close"));
     mnuEdit = makeMenu(this, "mnuEdit", QStringLiteral("&Edit"));
     mnuView = makeMenu(this, "mnuView", QStringLiteral("&View"));
+    mnuTools = makeMenu(this, "mnuTools", QStringLiteral("&Tools"));
     mnuHelp = makeMenu(this, "mnuHelp", QStringLiteral("&Help"));
 
     mnupop_tv_ns = makeMenu(this, "mnupop_tv_ns");
@@ -237,7 +244,6 @@ void frmMain::buildMenus()
     mnupop_lib = makeMenu(this, "mnupop_lib");
     addEntry(mnupop_lib, "mnupop_lib_ren", QStringLiteral("Rename"));
     addEntry(mnupop_lib, "mnupop_lib_rm", QStringLiteral("Close"));
-    mnupop_lib->addSeparator();
     addEntry(mnupop_lib, "mnupop_lib_optmp", QStringLiteral("Open Temporary Directory"));
     mnupop_tv = makeMenu(this, "mnupop_tv");
     addEntry(mnupop_tv, "mnupop_tv_ren", QStringLiteral("Rename"));

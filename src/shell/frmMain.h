@@ -15,6 +15,9 @@
 //   setupLibraryCheck() src/store/LibraryCheckSetup.cpp    (library check and repair)
 //   setupChoosers()     src/metadata/ChoosersSetup.cpp    (column and summary field choosers)
 //   setupHelp()         src/help/HelpSetup.cpp            (help document, history, about)
+//   setupGarbage()      src/collections/GarbageSetup.cpp   (garbage collection)
+// The context menus' make-up (order, separators) is one table in src/shell/MenuLayout.cpp: a
+// setup function only adds its actions, named as the table names them (placeMenuEntry).
 // Each setup function adds its actions to the menus below and connects its component to the
 // widgets; it is defined in its subsystem's file. A component is given only what it uses (the
 // register, the tree, the list, its menus, `rs` through an accessor) and requests work elsewhere
@@ -194,6 +197,7 @@ public:
     QMenu *mnuFile = nullptr;
     QMenu *mnuEdit = nullptr;
     QMenu *mnuView = nullptr;
+    QMenu *mnuTools = nullptr;
     QMenu *mnuHelp = nullptr;
     QMenu *mnupop_tv_ns = nullptr;  // tree background
     QMenu *mnupop_lib = nullptr;    // a library root
@@ -231,6 +235,7 @@ private:
     void setupHelp();        // src/help/HelpSetup.cpp
 
     void setupLibraryCheck(); // src/store/LibraryCheckSetup.cpp
+    void setupGarbage();      // src/collections/GarbageSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();

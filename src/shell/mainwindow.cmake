@@ -5,6 +5,7 @@ target_sources(zelvik_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/frmImport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmSplash.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmMain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MenuLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmMainLifecycle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PaneLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QueryBusy.cpp

@@ -13,6 +13,7 @@
 #include "store/engine/Connection.h"
 #include "store/engine/Recordset.h"
 
+#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -388,6 +389,21 @@ private Q_SLOTS:
             QCOMPARE(libraryTree.contextMenuAt(at.x(), at.y(), false), c.menu);
             QCOMPARE(tree.SelectedItem().Key(), QString::fromLatin1(c.key));
         }
+        // An entry added after the window was built takes its slot when the menu is shown, and
+        // the separator between "Export Collection ..." and "Summary" is hidden each time.
+        auto *exportEntry = new QAction(QStringLiteral("Export Collection ..."), m.mnupop_tv);
+        exportEntry->setObjectName(QStringLiteral("mnupop_tv_export"));
+        m.mnupop_tv->addAction(exportEntry);
+        const QPoint collection = nodePoint(m, tree.Nodes("0ID 100"));
+        QCOMPARE(libraryTree.contextMenuAt(collection.x(), collection.y(), false), m.mnupop_tv);
+        const QList<QAction *> entries = m.mnupop_tv->actions();
+        const qsizetype at = entries.indexOf(exportEntry);
+        QVERIFY(at > 0 && at + 2 < entries.size());
+        QCOMPARE(entries.at(at - 1)->objectName(), QStringLiteral("mnupop_tv_bar3"));
+        QCOMPARE(entries.at(at + 1)->objectName(), QStringLiteral("mnupop_tv_bar4"));
+        QVERIFY(!entries.at(at + 1)->isVisible());
+        QCOMPARE(entries.at(at + 2)->objectName(), QStringLiteral("mnupop_tv_summary"));
+        delete exportEntry;
         // The recycle bin's menu has no entries yet: nothing shows, but the node is selected.
         const QPoint bin = nodePoint(m, tree.Nodes("0ID 2"));
         QCOMPARE(libraryTree.contextMenuAt(bin.x(), bin.y(), false), nullptr);

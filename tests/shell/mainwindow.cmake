@@ -1,3 +1,3 @@
 # Start-up, the frame window, the splash and frmMain's load and unload with every setting.
-list(APPEND TEST_SOURCES tst_mainwindow.cpp tst_mainsettings.cpp)
-list(APPEND TEST_CLASSES TestMainWindow TestMainSettings)
+list(APPEND TEST_SOURCES tst_mainwindow.cpp tst_mainsettings.cpp tst_menulayout.cpp)
+list(APPEND TEST_CLASSES TestMainWindow TestMainSettings TestMenuLayout)
