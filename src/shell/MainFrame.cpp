@@ -31,7 +31,8 @@ MainFrame::MainFrame(QWidget *parent) : QMainWindow(parent)
     m_child->installEventFilter(this);
     m_child->showMaximized();
 
-    for (QMenu *menu : {m_main->mnuFile, m_main->mnuEdit, m_main->mnuView, m_main->mnuHelp})
+    for (QMenu *menu :
+         {m_main->mnuFile, m_main->mnuEdit, m_main->mnuView, m_main->mnuTools, m_main->mnuHelp})
         addMenu(menu);
     resize(900, 650);
 }

@@ -124,6 +124,8 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupBrowse();
     setupFiles();
     setupCollections();
+    setupExport();
+    setupUpdate();
 }
 
 frmMain::~frmMain()
@@ -223,6 +225,7 @@ void frmMain::buildMenus()
     addEntry(mnuFile, "mnuFileClose", QStringLiteral("&Close"));
     mnuEdit = makeMenu(this, "mnuEdit", QStringLiteral("&Edit"));
     mnuView = makeMenu(this, "mnuView", QStringLiteral("&View"));
+    mnuTools = makeMenu(this, "mnuTools", QStringLiteral("&Tools"));
     mnuHelp = makeMenu(this, "mnuHelp", QStringLiteral("&Help"));
 
     mnupop_tv_ns = makeMenu(this, "mnupop_tv_ns");

@@ -9,6 +9,8 @@
 //   setupBrowse()       src/browse/BrowseSetup.cpp        (item list, summary pane, history)
 //   setupFiles()        src/files/FilesSetup.cpp          (import, open)
 //   setupCollections()  src/collections/CollectionsSetup.cpp (new collections and notes)
+//   setupExport()       src/files/ExportSetup.cpp         (export of items, collections, summary)
+//   setupUpdate()       src/files/UpdateSetup.cpp         (Update All)
 // Each setup function adds its actions to the menus below and connects its component to the
 // widgets; it is defined in its subsystem's file. A component is given only what it uses (the
 // register, the tree, the list, its menus, `rs` through an accessor) and requests work elsewhere
@@ -62,6 +64,8 @@ class SummaryPane;
 class NavigationHistory;
 class FileCommands;
 class CollectionCommands;
+class ExportCommands;
+class UpdateCommands;
 
 class frmMain : public QWidget
 {
@@ -156,6 +160,11 @@ public:
     // The navigation history ring (ten entries).
     NavigationHistory &history() const { return *m_history; }
 
+    // ------------------------------------------------------------------ stored files (files)
+    // Replaces the bytes of block `BlockID` of library `LibIdx` with the content of the file
+    // `FileName` (files::UpdateBlock, src/files/UpdateSetup.cpp). Throws db::DbError.
+    void UpdateBlock(qint16 LibIdx, const QString &BlockID, const QString &FileName);
+
     // ------------------------------------------------------------------ status bar
     // The second panel of `sbMain`, where commands show progress ("Importing files ...", "Done").
     void setStatusText(const QString &text);
@@ -182,6 +191,7 @@ public:
     QMenu *mnuFile = nullptr;
     QMenu *mnuEdit = nullptr;
     QMenu *mnuView = nullptr;
+    QMenu *mnuTools = nullptr;
     QMenu *mnuHelp = nullptr;
     QMenu *mnupop_tv_ns = nullptr;  // tree background
     QMenu *mnupop_lib = nullptr;    // a library root
@@ -207,6 +217,8 @@ private:
     void setupBrowse();      // src/browse/BrowseSetup.cpp
     void setupFiles();       // src/files/FilesSetup.cpp
     void setupCollections(); // src/collections/CollectionsSetup.cpp
+    void setupExport();      // src/files/ExportSetup.cpp
+    void setupUpdate();      // src/files/UpdateSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();
@@ -244,6 +256,8 @@ private:
     // files, collections
     FileCommands *m_fileCommands = nullptr;
     CollectionCommands *m_collectionCommands = nullptr;
+    ExportCommands *m_exportCommands = nullptr;
+    UpdateCommands *m_updateCommands = nullptr;
 };
 
 } // namespace zelvik
