@@ -13,8 +13,10 @@
 #include <QLoggingCategory>
 
 #include <cerrno>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -261,21 +263,113 @@ struct Exporter::Private
     qint64 exported = 0;
     std::optional<ExportFailure> failure;
 
+    // Batches handed to flushing threads, oldest first, each with its files' errors (0 when
+    // flushed) to come. A few are in flight at once: the disk takes their writes and journal
+    // commits together while the next batch is copied. Their files stay open (bounded by
+    // InFlight * batchFiles descriptors).
+    struct Syncing
+    {
+        std::vector<Part> parts;
+        std::future<std::vector<int>> errors;
+    };
+    static constexpr size_t InFlight = 2;
+    std::deque<Syncing> syncing;
+
     void status(const QString &text)
     {
         if (observer)
             observer->statusText(text);
     }
-    // The files written so far go into place (before a question, a deletion, the end).
-    void flushBatch() { placeAll(batch, faults, exported); }
+    // Hands the batch being written to a thread that flushes it (write-out of every file
+    // started first, then fdatasync of each). The Flush hits are taken here, on the exporting
+    // thread, in file order.
+    void startSync()
+    {
+        if (batch.empty())
+            return;
+        std::vector<int> fds;
+        std::vector<int> injected;
+        for (const Part &part : batch) {
+            fds.push_back(part.fd);
+            injected.push_back(db::fileFault(faults, db::FaultPoint::Flush));
+        }
+        Syncing next{std::move(batch), {}};
+        batch.clear();
+        next.errors = std::async(std::launch::async, [fds, injected] {
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (!injected[i])
+                    ::sync_file_range(fds[i], 0, 0, SYNC_FILE_RANGE_WRITE);
+            }
+            std::vector<int> errors = injected;
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (!errors[i] && ::fdatasync(fds[i]) != 0)
+                    errors[i] = errno;
+            }
+            return errors;
+        });
+        syncing.push_back(std::move(next));
+    }
+    // Waits for the oldest batch in flight and renames its files into place, in order. Throws
+    // Failed at the first file that could not be flushed or renamed; none of that batch's files
+    // not yet renamed remain (dropAll() removes the other batches' parts).
+    void finishOldest()
+    {
+        Syncing &oldest = syncing.front();
+        const std::vector<int> errors = oldest.errors.get();
+        std::vector<Part> &parts = oldest.parts;
+        try {
+            for (size_t i = 0; i < parts.size(); ++i) {
+                if (errors[i])
+                    fail(text(parts[i].finalPath), errors[i]);
+            }
+            for (Part &part : parts) {
+                int error = db::fileFault(faults, db::FaultPoint::Rename);
+                if (!error && ::rename(part.partPath.constData(), part.finalPath.constData()) != 0)
+                    error = errno;
+                if (error)
+                    fail(text(part.finalPath), error);
+                part.partPath.clear();
+                ::close(part.fd);
+                part.fd = -1;
+                ++exported;
+            }
+        } catch (const Failed &) {
+            for (Part &part : parts)
+                dropPart(part);
+            syncing.pop_front();
+            throw;
+        }
+        syncing.pop_front();
+    }
+    // Every file written so far goes into place (before a question, a deletion, the end).
+    void flushBatch()
+    {
+        startSync();
+        while (!syncing.empty())
+            finishOldest();
+    }
     void addToBatch(Part part)
     {
-        // Starts writing the file out now: the batch's flush then mostly waits for writes
-        // already under way.
-        ::sync_file_range(part.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         batch.push_back(std::move(part));
-        if (qsizetype(batch.size()) >= batchFiles)
-            flushBatch();
+        if (qsizetype(batch.size()) >= batchFiles) {
+            if (syncing.size() >= InFlight)
+                finishOldest();
+            startSync();
+        }
+    }
+    // Removes every part not in place (after a failure, or when the exporter goes early).
+    void dropAll()
+    {
+        for (Syncing &inFlight : syncing) {
+            if (inFlight.errors.valid())
+                inFlight.errors.wait();
+            for (Part &part : inFlight.parts)
+                dropPart(part);
+        }
+        syncing.clear();
+        for (Part &part : batch)
+            dropPart(part);
+        batch.clear();
     }
 
     qint64 exportItem(const ExportEntry &entry, const QString &destination);
@@ -294,8 +388,7 @@ Exporter::Exporter(db::Connection &connection, const QString &databasePath,
 
 Exporter::~Exporter()
 {
-    for (Part &part : d->batch)
-        dropPart(part);
+    d->dropAll();
 }
 
 void Exporter::setBatchFiles(int files)
@@ -331,9 +424,7 @@ qint64 Exporter::exportItem(const ExportEntry &entry, const QString &destination
     } catch (const db::DbError &e) {
         d->failure = ExportFailure{destination + entry.exportName, e.message(), 0};
     }
-    for (Part &part : d->batch)
-        dropPart(part);
-    d->batch.clear();
+    d->dropAll();
     d->path.clear();
     qCInfo(lcExporter) << "export ended:" << d->failure->message();
     return 0;
@@ -347,6 +438,7 @@ void Exporter::finish()
         d->flushBatch();
     } catch (const Failed &failed) {
         d->failure = failed.failure;
+        d->dropAll();
         qCInfo(lcExporter) << "export ended:" << d->failure->message();
     }
 }

@@ -24,7 +24,8 @@
 // or a crash never leaves a partial file under a final name and an existing file is replaced
 // only by a complete one. Files are flushed and renamed in batches (batchFiles, and always before
 // any question is asked and before a folder is deleted), so that the flushes of a batch reach the
-// disk together.
+// disk together; a batch is flushed on a thread of its own (fdatasync only, nothing else) while
+// the next one is written, and renamed by the exporting thread once flushed.
 //
 // Failures: a file or folder that cannot be written, created or replaced, or a database error,
 // ends the whole export (failure() says where and why): parts not yet renamed are removed, what
@@ -33,7 +34,8 @@
 // (a collection folder replaced there could be a stored copy).
 //
 // Paths are texts ending with "/" for folders; file names in the file system's encoding
-// (QFile::encodeName). Threading: the calling thread only; not re-entrant.
+// (QFile::encodeName). Threading: called from one thread; every observer call, question, fault
+// hit and rename happens on it. Not re-entrant.
 
 #include <QString>
 #include <memory>
@@ -104,8 +106,9 @@ public:
     // Files flushed and renamed together (at least 1).
     void setBatchFiles(int files);
     // The test seam (not owned, null for none). Its hits: Copy for each file written, once its
-    // part file is open and before its bytes are written; then, per batch, Flush for each file
-    // before it is renamed and Rename for each, in the order the files were written.
+    // part file is open and before its bytes are written; per batch, Flush for each file when
+    // the batch is handed to be flushed, and Rename for each once it is flushed, in the order the
+    // files were written (a batch's Renames may follow the next batch's Copies).
     void setFaultInjector(db::FaultInjector *faults);
 
     // Exports `entry` into folder `destination` (ending with "/"). Returns the item's count as
