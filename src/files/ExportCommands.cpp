@@ -121,6 +121,7 @@ void ExportCommands::exportSelected()
             rs->find(QStringLiteral("ID=") + id);
             if (rs->isEOF()) {
                 exporter.finish();
+                reportFailure(exporter);
                 Prompts::msgBox(QStringLiteral("err"));
                 return;
             }

@@ -236,6 +236,21 @@ private Q_SLOTS:
                  (QStringList{win.file + "_Report.pdf/", win.file + "_Report.pdf/kept/"}));
     }
 
+    void itemWithoutRowEndsTheCommand()
+    {
+        Window win;
+        win.selectItems({win.file, win.note});
+        // The note's row goes after the list was filled: the re-run result set lacks it.
+        win.main.Connection(win.lib).execute(QStringLiteral("DELETE FROM file WHERE ID = ") +
+                                             win.note);
+        win.w.prompts().queueFolder(win.dest());
+        win.w.prompts().queueMessage(MsgResult::OK);
+        win.action("popmnu_file_export")->trigger();
+        QVERIFY(win.w.prompts().allAnswered());
+        QCOMPARE(win.w.prompts().messageTexts(), QStringList{"err"}); // no total
+        QCOMPARE(listing(win.out.path()), QStringList{win.file + "_Report.pdf"});
+    }
+
     void summaryIsSaved_data()
     {
         QTest::addColumn<bool>("chosen");
