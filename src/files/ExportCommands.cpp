@@ -116,6 +116,7 @@ void ExportCommands::exportSelected()
             return;
         StatusRelay relay([this](const QString &text) { Q_EMIT statusTextChanged(text); });
         files::Exporter exporter(m_libraries.Connection(libIdx), m_libraries.Path(libIdx), &relay);
+        exporter.setOpenLibraries(m_libraries.openPaths());
         for (const QString &id : ids) {
             rs->moveFirst();
             rs->find(QStringLiteral("ID=") + id);
@@ -156,6 +157,7 @@ void ExportCommands::exportCollection()
         StatusRelay relay([this](const QString &text) { Q_EMIT statusTextChanged(text); });
         files::Exporter exporter(m_libraries.Connection(parts.libIdx),
                                  m_libraries.Path(parts.libIdx), &relay);
+        exporter.setOpenLibraries(m_libraries.openPaths());
         exporter.exportItem({parts.itemId, QStringLiteral("GRO"), QString(),
                              files::collectionFolderName(parts.itemId, node.Text())},
                             folder);

@@ -378,6 +378,8 @@ struct Exporter::Private
     bool exportNote(const ExportEntry &entry, const QString &destination);
     void removeEntry(const QString &path);
     void refuseTempDir(const QString &destination) const;
+    void refuseLibraries(const QString &path) const;
+    QStringList libraries; // database paths that nothing may replace (this one and others open)
 };
 
 Exporter::Exporter(db::Connection &connection, const QString &databasePath,
@@ -394,6 +396,11 @@ Exporter::~Exporter()
 void Exporter::setBatchFiles(int files)
 {
     d->batchFiles = std::max(files, 1);
+}
+
+void Exporter::setOpenLibraries(const QStringList &databasePaths)
+{
+    d->libraries = databasePaths;
 }
 
 void Exporter::setFaultInjector(db::FaultInjector *faults)
@@ -454,6 +461,26 @@ void Exporter::Private::refuseTempDir(const QString &destination) const
                       0}};
 }
 
+void Exporter::Private::refuseLibraries(const QString &path) const
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return;
+    QStringList all = libraries;
+    all << databasePath;
+    for (const QString &library : all) {
+        for (const QString &held : {library, myDB::TempDir(library)}) {
+            const QString canonical = QFileInfo(held).canonicalFilePath();
+            if (!canonical.isEmpty() &&
+                (canonical == target || canonical.startsWith(target + u'/')))
+                throw Failed{{path,
+                              QStringLiteral("it holds the open library ") + library +
+                                  QStringLiteral(", which is not replaced"),
+                              0}};
+        }
+    }
+}
+
 qint64 Exporter::Private::exportItem(const ExportEntry &entry, const QString &destination)
 {
     if (entry.type == u"GRO")
@@ -487,6 +514,7 @@ qint64 Exporter::Private::exportCollection(const ExportEntry &entry, const QStri
     const QString folder = destination + entry.exportName;
     const QByteArray native = QFile::encodeName(folder);
     if (entryExists(native)) {
+        refuseLibraries(folder);
         flushBatch(); // nothing of ours may wait inside what is about to go
         if (Prompts::msgBox(folder + QStringLiteral(" exists,do you want to overwrite it?"),
                             MsgButtons::YesNo) != MsgResult::Yes)
@@ -548,6 +576,7 @@ bool Exporter::Private::exportFile(const ExportEntry &entry, const QString &dest
     status(QStringLiteral("Writting ") + target);
     const QByteArray native = QFile::encodeName(target);
     if (entryExists(native)) {
+        refuseLibraries(target);
         flushBatch();
         const MsgResult answer =
             Prompts::msgBox(QStringLiteral("Overwrite ") + target, MsgButtons::YesNoCancel);

@@ -31,13 +31,15 @@
 // ends the whole export (failure() says where and why): parts not yet renamed are removed, what
 // was renamed into place stays. A collection that is on the current recursion path (a link
 // cycle) is not entered again. The library's own temporary directory is refused as a destination
-// (a collection folder replaced there could be a stored copy).
+// (a collection folder replaced there could be a stored copy), and nothing that is or holds an
+// open library is replaced (setOpenLibraries).
 //
 // Paths are texts ending with "/" for folders; file names in the file system's encoding
 // (QFile::encodeName). Threading: called from one thread; every observer call, question, fault
 // hit and rename happens on it. Not re-entrant.
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -103,6 +105,10 @@ public:
     Exporter(const Exporter &) = delete;
     Exporter &operator=(const Exporter &) = delete;
 
+    // The database paths of the libraries open besides this one. A collection folder or a file
+    // to be replaced that is, or holds, an open library's database or temporary directory (this
+    // library's included) ends the export with a failure instead of being asked about.
+    void setOpenLibraries(const QStringList &databasePaths);
     // Files flushed and renamed together (at least 1).
     void setBatchFiles(int files);
     // The test seam (not owned, null for none). Its hits: Copy for each file written, once its

@@ -337,6 +337,33 @@ private Q_SLOTS:
         QCOMPARE(test::libraryProblems(f.lib.connection(), f.lib.path()), QStringList());
     }
 
+    void openLibraryIsNeverReplaced_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::newRow("the folder of the exported library") << true;
+        QTest::newRow("the folder of another open library") << false;
+    }
+    void openLibraryIsNeverReplaced()
+    {
+        QFETCH(bool, own);
+        Fixture f;
+        TestLibrary other;
+        ScriptedPrompts prompts; // no question: the folder is not offered for replacing
+        const QFileInfo held(own ? f.lib.folder() : other.folder());
+        files::Exporter exporter(f.lib.connection(), f.lib.path());
+        exporter.setOpenLibraries({other.path()});
+        exporter.exportItem({f.inner, QStringLiteral("GRO"), {}, held.fileName()},
+                            held.path() + u'/');
+        exporter.finish();
+        QVERIFY(exporter.failure());
+        QVERIFY(exporter.failure()->message().contains("it holds the open library"));
+        QCOMPARE(exporter.exported(), 0);
+        QVERIFY(prompts.records().isEmpty());
+        QVERIFY(QFile::exists(f.lib.path()));
+        QVERIFY(QFile::exists(other.path()));
+        QCOMPARE(test::libraryProblems(f.lib.connection(), f.lib.path()), QStringList());
+    }
+
     void failureLeavesNothingHalfWritten_data()
     {
         QTest::addColumn<FaultPoint>("point");
