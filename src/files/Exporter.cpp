@@ -253,6 +253,11 @@ std::optional<ExportFailure> writeFileAtomically(const QString &path, const QByt
 
 struct Exporter::Private
 {
+    Private(db::Connection &c, const QString &database, ExportObserver *o)
+        : connection(c), databasePath(database), observer(o)
+    {
+    }
+
     db::Connection &connection;
     QString databasePath;
     ExportObserver *observer;
@@ -384,7 +389,7 @@ struct Exporter::Private
 
 Exporter::Exporter(db::Connection &connection, const QString &databasePath,
                    ExportObserver *observer)
-    : d(std::make_unique<Private>(Private{connection, databasePath, observer}))
+    : d(std::make_unique<Private>(connection, databasePath, observer))
 {
 }
 
