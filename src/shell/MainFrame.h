@@ -1,8 +1,8 @@
 #pragma once
 // MainFrame: the program's top-level window. Its central area is a multiple-document area that
 // holds frmMain as a maximised child window without a title bar or system menu; its menu bar
-// shows frmMain's menu bar menus (mnuFile, mnuEdit, mnuView, mnuHelp). A menu bar entry is shown
-// only while its menu has a visible entry.
+// shows frmMain's menu bar menus (mnuFile, mnuEdit, mnuView, mnuTools, mnuHelp). A menu bar entry
+// is shown only while its menu has a visible entry.
 //
 // Lifecycle: the constructor creates frmMain (not yet loaded). The first showing puts the tray
 // icon up (through APIStuff: the frame's icon, tip "Zelvik manage your files", the menu

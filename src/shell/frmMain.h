@@ -16,6 +16,8 @@
 //   setupChoosers()     src/metadata/ChoosersSetup.cpp    (column and summary field choosers)
 //   setupHelp()         src/help/HelpSetup.cpp            (help document, history, about)
 //   setupGarbage()      src/collections/GarbageSetup.cpp   (garbage collection)
+//   setupExport()       src/files/ExportSetup.cpp         (export of items, collections, summary)
+//   setupUpdate()       src/files/UpdateSetup.cpp         (Update All)
 // The context menus' make-up (order, separators) is one table in src/shell/MenuLayout.cpp: a
 // setup function only adds its actions, named as the table names them (placeMenuEntry).
 // Each setup function adds its actions to the menus below and connects its component to the
@@ -74,6 +76,8 @@ class CollectionCommands;
 class SummaryCommands;
 class SearchCommand;
 class SavedQueries;
+class ExportCommands;
+class UpdateCommands;
 
 class frmMain : public QWidget
 {
@@ -171,6 +175,11 @@ public:
     // The navigation history ring (ten entries).
     NavigationHistory &history() const { return *m_history; }
 
+    // ------------------------------------------------------------------ stored files (files)
+    // Replaces the bytes of block `BlockID` of library `LibIdx` with the content of the file
+    // `FileName` (files::UpdateBlock, src/files/UpdateSetup.cpp). Throws db::DbError.
+    void UpdateBlock(qint16 LibIdx, const QString &BlockID, const QString &FileName);
+
     // ------------------------------------------------------------------ status bar
     // The second panel of `sbMain`, where commands show progress ("Importing files ...", "Done").
     void setStatusText(const QString &text);
@@ -236,6 +245,8 @@ private:
 
     void setupLibraryCheck(); // src/store/LibraryCheckSetup.cpp
     void setupGarbage();      // src/collections/GarbageSetup.cpp
+    void setupExport();       // src/files/ExportSetup.cpp
+    void setupUpdate();       // src/files/UpdateSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();
@@ -277,6 +288,8 @@ private:
     SummaryCommands *m_summaryCommands = nullptr;
     SearchCommand *m_searchCommand = nullptr;
     SavedQueries *m_savedQueries = nullptr;
+    ExportCommands *m_exportCommands = nullptr;
+    UpdateCommands *m_updateCommands = nullptr;
 };
 
 } // namespace zelvik

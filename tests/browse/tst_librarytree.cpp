@@ -391,8 +391,14 @@ private Q_SLOTS:
         }
         // An entry added after the window was built takes its slot when the menu is shown, and
         // the separator between "Export Collection ..." and "Summary" is hidden each time.
-        auto *exportEntry = new QAction(QStringLiteral("Export Collection ..."), m.mnupop_tv);
-        exportEntry->setObjectName(QStringLiteral("mnupop_tv_export"));
+        // (The export's own entry stands in for it: it is placed after the window was built.)
+        QAction *exportEntry = nullptr;
+        for (QAction *action : m.mnupop_tv->actions()) {
+            if (action->objectName() == u"mnupop_tv_export")
+                exportEntry = action;
+        }
+        QVERIFY(exportEntry);
+        m.mnupop_tv->removeAction(exportEntry);
         m.mnupop_tv->addAction(exportEntry);
         const QPoint collection = nodePoint(m, tree.Nodes("0ID 100"));
         QCOMPARE(libraryTree.contextMenuAt(collection.x(), collection.y(), false), m.mnupop_tv);
@@ -403,7 +409,6 @@ private Q_SLOTS:
         QCOMPARE(entries.at(at + 1)->objectName(), QStringLiteral("mnupop_tv_bar4"));
         QVERIFY(!entries.at(at + 1)->isVisible());
         QCOMPARE(entries.at(at + 2)->objectName(), QStringLiteral("mnupop_tv_summary"));
-        delete exportEntry;
         // The recycle bin's menu has no entries yet: nothing shows, but the node is selected.
         const QPoint bin = nodePoint(m, tree.Nodes("0ID 2"));
         QCOMPARE(libraryTree.contextMenuAt(bin.x(), bin.y(), false), nullptr);
