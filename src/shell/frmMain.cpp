@@ -127,6 +127,8 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupSummary();
     setupSearch();
     setupMaintenance();
+    setupLayout();
+    setupCombining();
 }
 
 frmMain::~frmMain()
@@ -164,7 +166,7 @@ void frmMain::buildWidgets()
     tvTreeView->setImageList(imgsmall);
     cmdSetting = new QPushButton(QStringLiteral("Settings"), picLeft);
     cmdSetting->setObjectName(QStringLiteral("cmdSetting"));
-    // Its menu (the combining modes) is not built yet; the button shows with it.
+    // Hidden until the combining modes attach their menu to it.
     cmdSetting->hide();
     auto *leftLayout = new QVBoxLayout(picLeft);
     leftLayout->setContentsMargins(0, 0, 0, 0);

@@ -12,6 +12,8 @@
 //   setupSummary()      src/metadata/SummarySetup.cpp     (summary window, note editor)
 //   setupSearch()       src/metadata/SearchSetup.cpp      (search dialog, saved queries)
 //   setupMaintenance()  src/store/MaintenanceSetup.cpp     (library properties, compaction)
+//   setupLayout()       src/shell/LayoutSetup.cpp          (pane arrangements, bars, font, title)
+//   setupCombining()    src/browse/CombiningSetup.cpp      (combining checked nodes)
 // Each setup function adds its actions to the menus below and connects its component to the
 // widgets; it is defined in its subsystem's file. A component is given only what it uses (the
 // register, the tree, the list, its menus, `rs` through an accessor) and requests work elsewhere
@@ -221,6 +223,8 @@ private:
     void setupSummary();     // src/metadata/SummarySetup.cpp
     void setupSearch();      // src/metadata/SearchSetup.cpp
     void setupMaintenance(); // src/store/MaintenanceSetup.cpp
+    void setupLayout();      // src/shell/LayoutSetup.cpp
+    void setupCombining();   // src/browse/CombiningSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();

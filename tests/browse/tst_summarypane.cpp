@@ -325,6 +325,10 @@ private Q_SLOTS:
         w.select(QStringLiteral("0"));
         frmMain &m = w.main();
         m.ShowTxt(w.item(f, QStringLiteral("0")));
+        // Without a visible entry ("Set Font" hidden) the menu does not show.
+        const QList<QAction *> entries = m.popmnu_txt->actions();
+        for (QAction *existing : entries)
+            existing->setVisible(false);
         QWidget *viewport = m.RTB->viewport();
         QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(5, 5));
         QVERIFY(!m.popmnu_txt->isVisible());
