@@ -330,6 +330,22 @@ private Q_SLOTS:
         QCOMPARE(w.settings().getSetting("Font"), expected);
     }
 
+    // A stored font that does not exist: the summary pane keeps its name and size (Qt draws
+    // with a substitute) and "&Set Font" offers it as it is.
+    void storedFontThatDoesNotExist()
+    {
+        MainWindowFixture w({}, MainWindowFixture::Deferred);
+        w.settings().saveSetting("Font", "No Such Font Qz;11.25;True;");
+        w.load();
+        frmMain &m = w.main();
+        QCOMPARE(m.RTB->font().family(), QStringLiteral("No Such Font Qz"));
+        QCOMPARE(m.RTB->font().pointSizeF(), 11.25);
+        w.prompts().queueFont(std::nullopt);
+        entry(w, "mnuViewSetFont")->trigger();
+        QCOMPARE(w.prompts().records().constLast().font.name, QStringLiteral("No Such Font Qz"));
+        QCOMPARE(m.iFont, QStringLiteral("No Such Font Qz;11.25;True;"));
+    }
+
     void beauty_data()
     {
         QTest::addColumn<QString>("answer");
