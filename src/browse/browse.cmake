@@ -9,6 +9,9 @@ target_sources(zelvik_core PRIVATE
 )
 target_sources(zelvik_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/BrowseSetup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Combiner.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Combiner.h
+    ${CMAKE_CURRENT_LIST_DIR}/CombiningSetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FilterBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FilterBox.h
     ${CMAKE_CURRENT_LIST_DIR}/ItemList.cpp

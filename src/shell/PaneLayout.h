@@ -7,11 +7,17 @@
 //                        (in frmMain's coordinates, so it includes the toolbar's height).
 //   arrangement 1 "VVV": tree, list and summary side by side. X1 = the tree pane's width,
 //                        X2 = the left edge of the second divider.
-// Positions are in twips. apply() lays the panes out from X1 and X2 (the splitters keep every
-// pane at least a few pixels wide, and a window too small for the wanted positions shows them
-// clamped without forgetting them); whenever the user drags a divider, X1 and X2 take the
-// positions shown. A position that the splitters show at the same pixel keeps its exact twips
-// value, so a run without dragging writes back what it read.
+// Positions are in twips. apply() clamps X1 and X2 and lays the panes out from them, and the
+// clamped values become X1 and X2 (what the window last showed is what is saved):
+//   X1 is at least 500 and then at most W - 500 (W the host's width; the upper bound wins in a
+//   window narrower than 1000 twips);
+//   "VVV": X2 within [X1 + 500, W - 500], then X1 at most X2 - 500 and at least 500;
+//   "VHH": X1 clamped once more as above, X2 within [T + 500, T + A - 500], T the panes' top
+//   and A their height (between toolbar and status bar).
+// A divider drag ends in the same procedure with the dragged divider's new position (the
+// splitters show only a rubber band while the mouse moves). A position that the splitters show
+// at the same pixel keeps its exact twips value, so a run without dragging writes back what it
+// read.
 // Threading: user-interface thread only.
 
 #include <QObject>
@@ -44,6 +50,17 @@ public:
     // no size yet.
     void apply();
 
+    // The toolbar's "VHH": arrangement 0 with (W / 3, H / 2); "VVV": arrangement 1 with
+    // (W / 3, W * 2 / 3), W and H the host's size in twips.
+    void arrangeVHH();
+    void arrangeVVV();
+    // The toolbar's "HS": narrows the tree pane to its least width, remembering the width it had;
+    // the next call restores that width. The second divider keeps its position; changing the
+    // arrangement in between keeps the remembered width. Lives only while the program runs.
+    void toggleTree();
+    // The tree pane's width remembered by toggleTree(), 0 while the tree has its normal width.
+    qint16 rememberedTreeWidth() const { return m_rememberedWidth; }
+
     QSplitter *outerSplitter() const { return m_outer; }
     QSplitter *innerSplitter() const { return m_inner; }
 
@@ -53,6 +70,8 @@ protected:
 private:
     void rebuild();
     void takePositions();
+    double hostWidth() const;
+    double hostHeight() const;
 
     QWidget *m_host;
     QWidget *m_left;
@@ -65,6 +84,7 @@ private:
     double m_x1 = 5000;
     double m_x2 = 5000;
     bool m_applying = false;
+    qint16 m_rememberedWidth = 0;
 };
 
 } // namespace zelvik

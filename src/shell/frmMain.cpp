@@ -134,6 +134,8 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupGarbage();
     setupExport();
     setupUpdate();
+    setupLayout();
+    setupCombining();
     // The context menus take the make-up of their table whatever order the setups ran in.
     for (QMenu *menu : {mnupop_tv_ns, mnupop_lib, mnupop_tv, popmnu_recy, popmnu_ser, popmnu_lvns,
                         popmnu_file, popmnu_recyin})
@@ -175,7 +177,7 @@ void frmMain::buildWidgets()
     tvTreeView->setImageList(imgsmall);
     cmdSetting = new QPushButton(QStringLiteral("Settings"), picLeft);
     cmdSetting->setObjectName(QStringLiteral("cmdSetting"));
-    // Its menu (the combining modes) is not built yet; the button shows with it.
+    // Hidden until the combining modes attach their menu to it.
     cmdSetting->hide();
     auto *leftLayout = new QVBoxLayout(picLeft);
     leftLayout->setContentsMargins(0, 0, 0, 0);

@@ -18,6 +18,8 @@
 //   setupGarbage()      src/collections/GarbageSetup.cpp   (garbage collection)
 //   setupExport()       src/files/ExportSetup.cpp         (export of items, collections, summary)
 //   setupUpdate()       src/files/UpdateSetup.cpp         (Update All)
+//   setupLayout()       src/shell/LayoutSetup.cpp          (pane arrangements, bars, font, title)
+//   setupCombining()    src/browse/CombiningSetup.cpp      (combining checked nodes)
 // The context menus' make-up (order, separators) is one table in src/shell/MenuLayout.cpp: a
 // setup function only adds its actions, named as the table names them (placeMenuEntry).
 // Each setup function adds its actions to the menus below and connects its component to the
@@ -247,6 +249,8 @@ private:
     void setupGarbage();      // src/collections/GarbageSetup.cpp
     void setupExport();       // src/files/ExportSetup.cpp
     void setupUpdate();       // src/files/UpdateSetup.cpp
+    void setupLayout();       // src/shell/LayoutSetup.cpp
+    void setupCombining();    // src/browse/CombiningSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();

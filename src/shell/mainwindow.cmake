@@ -8,5 +8,7 @@ target_sources(zelvik_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MenuLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmMainLifecycle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PaneLayout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ViewOptions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LayoutSetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QueryBusy.cpp
 )

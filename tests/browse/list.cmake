@@ -8,6 +8,7 @@ list(APPEND TEST_SOURCES
     tst_history.cpp
     tst_querystop.cpp
     tst_idlelibrary.cpp
+    tst_combiner.cpp
 )
 list(APPEND TEST_CLASSES TestItemQuery TestNodeSelection TestItemList TestSummaryPane TestHistory
-    TestQueryStop TestIdleLibrary)
+    TestQueryStop TestIdleLibrary TestCombiner)

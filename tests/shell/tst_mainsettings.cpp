@@ -216,9 +216,11 @@ private Q_SLOTS:
         QTest::newRow("leading numbers") << "1;"
                                          << "2500twips"
                                          << " 7000" << 1 << 2500.0 << 7000.0;
-        QTest::newRow("zero is a position") << "0"
+        // Zero is a position: the layout's clamps make the tree pane 500 twips wide and put the
+        // second divider 500 twips right of the first.
+        QTest::newRow("zero is a position") << "1"
                                             << "0"
-                                            << "0" << 0 << 0.0 << 0.0;
+                                            << "0" << 1 << 500.0 << 1000.0;
     }
     void garbagePositions()
     {

@@ -119,7 +119,8 @@ private Q_SLOTS:
                 keys << action->objectName();
         }
         QCOMPARE(keys, (QStringList{"Back", "Forward", "Properties", "View Large Icons",
-                                    "View Small Icons", "View List", "View Details"}));
+                                    "View Small Icons", "View List", "View Details", "VHH", "VVV",
+                                    "HS"}));
     }
 
     void statusBarHasFourPanels()
