@@ -2,11 +2,14 @@
 # between libraries (the core copier and its progress window).
 target_sources(zelvik_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ItemCopier.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Purger.cpp
 )
 target_sources(zelvik_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CollectionCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CollectionsSetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlacementCommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RecycleBin.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RecycleBinSetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmCopyToCol.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmSelGp.cpp
 )

@@ -127,6 +127,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupSummary();
     setupSearch();
     setupMaintenance();
+    setupRecycleBin();
 }
 
 frmMain::~frmMain()

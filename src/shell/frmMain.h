@@ -68,6 +68,7 @@ class CollectionCommands;
 class SummaryCommands;
 class SearchCommand;
 class SavedQueries;
+class RecycleBin;
 
 class frmMain : public QWidget
 {
@@ -141,6 +142,14 @@ public:
     // LibraryTree::AddRootNode: false (with the engine's error, if any) when no branch was built.
     bool AddRootNode(qint16 libIdx, std::optional<db::DbError> *failure = nullptr);
     void FreshTv(const QString &LibIdxs);
+
+    // ------------------------------------------------------------------ recycle bin (collections)
+    // Deletes the link (ParentID, ID) of library LibIdx to the recycle bin; for myType "GRO" or
+    // "SER" the item's node moves under the recycle bin node and its former parent is selected
+    // and listed (RecycleBin::MoveToRecy).
+    void MoveToRecy(qint16 LibIdx, const QString &ID, const QString &ParentID,
+                    const QString &myType);
+    RecycleBin *recycleBin() const { return m_recycleBin; }
 
     // ------------------------------------------------------------------ browse (BrowseSetup.cpp)
     // Node selection: lists the node's items as a click on it would (and records the visit).
@@ -221,6 +230,7 @@ private:
     void setupSummary();     // src/metadata/SummarySetup.cpp
     void setupSearch();      // src/metadata/SearchSetup.cpp
     void setupMaintenance(); // src/store/MaintenanceSetup.cpp
+    void setupRecycleBin();  // src/collections/RecycleBinSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();
@@ -258,6 +268,7 @@ private:
     // files, collections
     FileCommands *m_fileCommands = nullptr;
     CollectionCommands *m_collectionCommands = nullptr;
+    RecycleBin *m_recycleBin = nullptr;
     // metadata
     SummaryCommands *m_summaryCommands = nullptr;
     SearchCommand *m_searchCommand = nullptr;

@@ -1,4 +1,4 @@
 # New collections and notes; the collection picker with add, copy and move; copying between
 # collections and libraries.
-list(APPEND TEST_SOURCES tst_newitems.cpp tst_itemcopier.cpp tst_placement.cpp)
-list(APPEND TEST_CLASSES TestNewItems TestItemCopier TestPlacement)
+list(APPEND TEST_SOURCES tst_newitems.cpp tst_itemcopier.cpp tst_placement.cpp tst_purger.cpp tst_recyclebin.cpp)
+list(APPEND TEST_CLASSES TestNewItems TestItemCopier TestPlacement TestPurger TestRecycleBin)
