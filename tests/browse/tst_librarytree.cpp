@@ -388,9 +388,9 @@ private Q_SLOTS:
             QCOMPARE(libraryTree.contextMenuAt(at.x(), at.y(), false), c.menu);
             QCOMPARE(tree.SelectedItem().Key(), QString::fromLatin1(c.key));
         }
-        // The recycle bin's menu has no entries yet: nothing shows, but the node is selected.
+        // The recycle bin: its own menu, and the node is selected.
         const QPoint bin = nodePoint(m, tree.Nodes("0ID 2"));
-        QCOMPARE(libraryTree.contextMenuAt(bin.x(), bin.y(), false), nullptr);
+        QCOMPARE(libraryTree.contextMenuAt(bin.x(), bin.y(), false), m.popmnu_recy);
         QCOMPARE(tree.SelectedItem().Key(), QStringLiteral("0ID 2"));
         // Below the last node: the background menu.
         const int below =
