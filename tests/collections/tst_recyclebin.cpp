@@ -1,5 +1,6 @@
 // Deleting into the recycle bin from the list and the tree, restoring and purging through the
 // recycle bin's menus, with the questions, messages, tree nodes and rows they leave.
+#include "ControlTestSupport.h"
 #include "FileBytes.h"
 #include "LibraryCheck.h"
 #include "LibraryContent.h"
@@ -15,6 +16,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTreeView>
 
 using namespace zelvik;
@@ -269,6 +272,30 @@ private Q_SLOTS:
         QVERIFY(t.w.prompts().messageTexts().isEmpty());
         QCOMPARE(test::rows(t.db(), QStringLiteral("select * from FileRelation")).join(u'\n'),
                  before);
+    }
+
+    // The Delete key while an item or a node is being renamed edits the text: nothing is asked
+    // or deleted.
+    void deleteKeyDuringRename()
+    {
+        Window t;
+        const QString col = t.content().collection(QStringLiteral("0"), QStringLiteral("C"));
+        const QString sub = t.content().collection(col, QStringLiteral("Sub"));
+        t.rebuild();
+        t.click(col);
+        t.main.lvListView->SetFocus();
+        t.select({t.key(sub, col)});
+        QTest::keyClick(t.main.lvListView->view(), Qt::Key_F2);
+        QPointer<QLineEdit> editor = test::openEditor(t.main.lvListView->view());
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QCOMPARE(editor->text(), QStringLiteral("ub"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(!editor);
+        QVERIFY(t.w.prompts().messageTexts().isEmpty());
+        QVERIFY(!t.deleted(col, sub));
+        QCOMPARE(t.parentOf(sub), col);
     }
 
     // A stored copy that cannot be deleted: "Can't delete " + path as a warning; the rows go,
