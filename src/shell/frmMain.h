@@ -12,6 +12,7 @@
 //   setupSummary()      src/metadata/SummarySetup.cpp     (summary window, note editor)
 //   setupSearch()       src/metadata/SearchSetup.cpp      (search dialog, saved queries)
 //   setupMaintenance()  src/store/MaintenanceSetup.cpp     (library properties, compaction)
+//   setupRecycleBin()   src/collections/RecycleBinSetup.cpp (delete, restore, purge)
 // Each setup function adds its actions to the menus below and connects its component to the
 // widgets; it is defined in its subsystem's file. A component is given only what it uses (the
 // register, the tree, the list, its menus, `rs` through an accessor) and requests work elsewhere
