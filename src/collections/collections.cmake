@@ -3,6 +3,7 @@
 target_sources(zelvik_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/GarbageCollector.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ItemCopier.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Purger.cpp
 )
 target_sources(zelvik_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/CollectionCommands.cpp
@@ -10,6 +11,8 @@ target_sources(zelvik_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/GarbageCommand.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GarbageSetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlacementCommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RecycleBin.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RecycleBinSetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmCopyToCol.cpp
     ${CMAKE_CURRENT_LIST_DIR}/frmSelGp.cpp
 )

@@ -20,6 +20,7 @@
 //   setupUpdate()       src/files/UpdateSetup.cpp         (Update All)
 //   setupLayout()       src/shell/LayoutSetup.cpp          (pane arrangements, bars, font, title)
 //   setupCombining()    src/browse/CombiningSetup.cpp      (combining checked nodes)
+//   setupRecycleBin()   src/collections/RecycleBinSetup.cpp (delete, restore, purge)
 // The context menus' make-up (order, separators) is one table in src/shell/MenuLayout.cpp: a
 // setup function only adds its actions, named as the table names them (placeMenuEntry).
 // Each setup function adds its actions to the menus below and connects its component to the
@@ -80,6 +81,7 @@ class SearchCommand;
 class SavedQueries;
 class ExportCommands;
 class UpdateCommands;
+class RecycleBin;
 
 class frmMain : public QWidget
 {
@@ -156,6 +158,14 @@ public:
     // LibraryTree::AddRootNode: false (with the engine's error, if any) when no branch was built.
     bool AddRootNode(qint16 libIdx, std::optional<db::DbError> *failure = nullptr);
     void FreshTv(const QString &LibIdxs);
+
+    // ------------------------------------------------------------------ recycle bin (collections)
+    // Deletes the link (ParentID, ID) of library LibIdx to the recycle bin; for myType "GRO" or
+    // "SER" the item's node moves under the recycle bin node and its former parent is selected
+    // and listed (RecycleBin::MoveToRecy).
+    void MoveToRecy(qint16 LibIdx, const QString &ID, const QString &ParentID,
+                    const QString &myType);
+    RecycleBin *recycleBin() const { return m_recycleBin; }
 
     // ------------------------------------------------------------------ browse (BrowseSetup.cpp)
     // Node selection: lists the node's items as a click on it would (and records the visit).
@@ -251,6 +261,7 @@ private:
     void setupUpdate();       // src/files/UpdateSetup.cpp
     void setupLayout();       // src/shell/LayoutSetup.cpp
     void setupCombining();    // src/browse/CombiningSetup.cpp
+    void setupRecycleBin();   // src/collections/RecycleBinSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();
@@ -288,6 +299,7 @@ private:
     // files, collections
     FileCommands *m_fileCommands = nullptr;
     CollectionCommands *m_collectionCommands = nullptr;
+    RecycleBin *m_recycleBin = nullptr;
     // metadata
     SummaryCommands *m_summaryCommands = nullptr;
     SearchCommand *m_searchCommand = nullptr;

@@ -546,11 +546,14 @@ private Q_SLOTS:
         press(list, Qt::Key_Backspace, Qt::ShiftModifier);
         QCOMPARE(w.tree().SelectedItem().Key(), MainWindowFixture::nodeKey(0, q));
 
-        // Delete waits for its command: nothing changes.
+        // Delete runs the item menu's "Delete", which asks first: No changes nothing.
         w.select(p);
         list.setSelectedItem(list.ListItems(1));
         const QStringList keys = w.keys();
+        w.prompts().queueMessage(MsgResult::No);
         press(list, Qt::Key_Delete);
+        QCOMPARE(w.prompts().messageTexts().last(),
+                 QStringLiteral("Do you want to delete the 1 items?"));
         QCOMPARE(w.keys(), keys);
     }
 
@@ -595,9 +598,9 @@ private Q_SLOTS:
         QCOMPARE(list.Count(), 1);
         QCOMPARE(m.itemList()->contextMenuFor(list.ListItems(1)), m.popmnu_recyin);
         QCOMPARE(m.itemList()->contextMenuFor(ListItem()), nullptr);
-        // A menu without a visible entry is not shown.
         QTest::mouseClick(viewport, Qt::RightButton, {}, centreOf(list, list.ListItems(1)));
-        QVERIFY(!m.popmnu_recyin->isVisible());
+        QTRY_VERIFY(m.popmnu_recyin->isVisible());
+        m.popmnu_recyin->hide();
     }
 
     void selectionCommandsAndRefresh()

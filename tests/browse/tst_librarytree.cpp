@@ -409,9 +409,9 @@ private Q_SLOTS:
         QCOMPARE(entries.at(at + 1)->objectName(), QStringLiteral("mnupop_tv_bar4"));
         QVERIFY(!entries.at(at + 1)->isVisible());
         QCOMPARE(entries.at(at + 2)->objectName(), QStringLiteral("mnupop_tv_summary"));
-        // The recycle bin's menu has no entries yet: nothing shows, but the node is selected.
+        // The recycle bin: its own menu, and the node is selected.
         const QPoint bin = nodePoint(m, tree.Nodes("0ID 2"));
-        QCOMPARE(libraryTree.contextMenuAt(bin.x(), bin.y(), false), nullptr);
+        QCOMPARE(libraryTree.contextMenuAt(bin.x(), bin.y(), false), m.popmnu_recy);
         QCOMPARE(tree.SelectedItem().Key(), QStringLiteral("0ID 2"));
         // Below the last node: the background menu.
         const int below =

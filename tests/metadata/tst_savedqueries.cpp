@@ -110,9 +110,9 @@ private Q_SLOTS:
         QCOMPARE(tv.mid(0, 3),
                  (QStringList{QStringLiteral("mnupop_tv_addgp"),
                               QStringLiteral("mnupop_tv_newquery"), QStringLiteral("-")}));
-        QCOMPARE(
-            test::menuNames(win.main().popmnu_ser),
-            (QStringList{QStringLiteral("popmnu_ser_edit"), QStringLiteral("popmnu_ser_ren")}));
+        QCOMPARE(test::menuNames(win.main().popmnu_ser),
+                 (QStringList{QStringLiteral("popmnu_ser_edit"), QStringLiteral("popmnu_ser_ren"),
+                              QStringLiteral("popmnu_ser_del")}));
         const QStringList lvns = test::menuNames(win.main().popmnu_lvns);
         QCOMPARE(lvns.mid(0, 3), (QStringList{QStringLiteral("popmnu_lvns_newnote"),
                                               QStringLiteral("popmnu_lvns_newgp"),

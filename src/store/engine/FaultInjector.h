@@ -22,14 +22,13 @@
 // many hits each point has, then fails each hit in turn.
 //
 // Takers: files::Importer (Copy, Statement, Commit), db::compactDatabase (Statement, Flush),
-// db::checkLibraryFile (Statement), db::replaceWithCompacted (Copy, Flush, Rename) and
-// db::restoreBackup (Statement, Remove, Copy, Flush, Rename). Work to come
+// db::checkLibraryFile (Statement), db::replaceWithCompacted (Copy, Flush, Rename),
+// db::restoreBackup (Statement, Remove, Copy, Flush, Rename) and collections::Purger (Statement,
+// Commit, then Remove for each stored copy of the committed batch: a failed removal leaves an
+// orphan that no row names, never a row without its copy). Work to come
 // takes it the same way:
 // - a copy between libraries: Copy for each stored copy written, Statement for each row and link,
 //   Commit for each batch (like the import);
-// - purge: Statement for the rows removed, Commit for their batch, then Remove for each stored
-//   copy deleted (a failed removal leaves an orphan that no row names, never a row without its
-//   copy);
 // - export: Copy for each file written, Flush before it is renamed into place, Rename for that.
 //
 //   db::FaultInjector faults;
