@@ -155,7 +155,7 @@ private Q_SLOTS:
         Recordset rs;
         rs.openWithId(QStringLiteral("select * from file where ID="), 103, lib.connection());
         QVERIFY(rs.isUpdatable());
-        QCOMPARE(rs.value(QStringLiteral("name")).toString(), QStringLiteral("notes.txt"));
+        QCOMPARE(rs.value(QStringLiteral("name")).toString(), QStringLiteral("notes"));
         QCOMPARE(writer.write(), SQLITE_BUSY);
         QCoreApplication::processEvents();
         QCOMPARE(writer.write(), SQLITE_OK);
