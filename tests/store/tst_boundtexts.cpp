@@ -159,6 +159,9 @@ private Q_SLOTS:
         QCOMPARE(writer.write(), SQLITE_BUSY);
         QCoreApplication::processEvents();
         QCOMPARE(writer.write(), SQLITE_OK);
+        // A condition with a parameter of its own is refused, not run with that one unbound.
+        QVERIFY(errorCode([&] { rs.setFilter(QStringLiteral("status = ?")); }) != 0);
+        QCOMPARE(rs.recordCount(), qint64(1));
         rs.setValue(QStringLiteral("status"), 9);
         rs.update();
         QCOMPARE(lib.scalar(QStringLiteral("select status from file where ID = 103")).toInt(), 9);

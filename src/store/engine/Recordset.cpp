@@ -792,6 +792,12 @@ void Recordset::setFilter(const QString &condition)
               translateJetFilter(condition).toUtf8() + "\n)";
     }
     StatementPtr stmt = d->conn->prepare(sql, d->boundId.has_value());
+    if (d->boundId && sqlite3_bind_parameter_count(stmt.get()) != 1) {
+        // The condition brought a parameter of its own: it would be bound to null.
+        d->conn->recycle(sql, std::move(stmt));
+        throw recordsetError(QStringLiteral("No value given for one or more required parameters."),
+                             SQLITE_ERROR);
+    }
     bindId(stmt.get(), d->boundId);
     d->conn->recycle(d->currentSql, std::move(d->stmt));
     d->stmt = std::move(stmt);
