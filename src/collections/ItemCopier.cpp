@@ -208,6 +208,26 @@ QString idText(const QVariant &value)
     return value.toString().trimmed();
 }
 
+// Whether `text` is an ID written as the engine writes a bound one (no sign, no leading zeros),
+// so that a statement with the ID bound logs the very text it stands for.
+bool isCanonicalId(const QString &text, qint64 &id)
+{
+    bool ok = false;
+    id = text.toLongLong(&ok);
+    return ok && QString::number(id) == text;
+}
+
+// Opens `prefix` + `id` (a fixed query ending in an ID) on `connection`, bound when it can be.
+void openById(db::Recordset &rows, const QString &prefix, const QString &id,
+              db::Connection &connection, db::CursorType cursor, db::LockType lock)
+{
+    qint64 number = 0;
+    if (isCanonicalId(id, number))
+        rows.openWithId(prefix, number, connection, cursor, lock);
+    else
+        rows.open(prefix + id, connection, cursor, lock);
+}
+
 } // namespace
 
 QString CopyFailure::message() const
@@ -318,8 +338,15 @@ void ItemCopier::Private::abandonBatch() noexcept
 void ItemCopier::Private::addLink(const QString &parentId, const QString &id)
 {
     statement();
-    destination.execute(QStringLiteral("INSERT INTO FileRelation (ParentID,ChildID) VALUES (") +
-                        parentId + QLatin1Char(',') + id + QStringLiteral(");"));
+    qint64 parent = 0;
+    qint64 child = 0;
+    if (isCanonicalId(parentId, parent) && isCanonicalId(id, child))
+        destination.executeWithIds(
+            QStringLiteral("INSERT INTO FileRelation (ParentID,ChildID) VALUES (?1,?2);"),
+            {parent, child});
+    else
+        destination.execute(QStringLiteral("INSERT INTO FileRelation (ParentID,ChildID) VALUES (") +
+                            parentId + QLatin1Char(',') + id + QStringLiteral(");"));
     statement();
     destination.executeWithId(QStringLiteral("UPDATE file set linknum = linknum + 1 where ID="),
                               id.toLongLong());
@@ -334,8 +361,8 @@ QVariant ItemCopier::Private::copyBlock(const QVariant &blockId)
         return {};
     db::Recordset block;
     statement();
-    block.open(QStringLiteral("select * from block where BlockID=") + number, source,
-               db::CursorType::ForwardOnly, db::LockType::ReadOnly);
+    openById(block, QStringLiteral("select * from block where BlockID="), number, source,
+             db::CursorType::ForwardOnly, db::LockType::ReadOnly);
     if (block.isEOF()) {
         qCInfo(lcCopy) << "block" << number << "of item" << currentId
                        << "does not exist; the copy has no block";
@@ -412,7 +439,7 @@ void ItemCopier::Private::copyItem(const QString &sourceId, const QString &paren
 
     db::Recordset row;
     statement();
-    row.open(QStringLiteral("select * from file where ID=") + sourceId, source,
+    openById(row, QStringLiteral("select * from file where ID="), sourceId, source,
              db::CursorType::Keyset, db::LockType::Optimistic);
     if (row.isEOF())
         failCopy(QStringLiteral("item ") + sourceId + QStringLiteral(" is not in the library"));
@@ -460,10 +487,9 @@ void ItemCopier::Private::copyItem(const QString &sourceId, const QString &paren
     {
         db::Recordset links;
         statement();
-        links.open(
-            QStringLiteral("select * from FileRelation where delFlag = false and ParentID=") +
-                sourceId,
-            source, db::CursorType::Keyset, db::LockType::Optimistic);
+        openById(links,
+                 QStringLiteral("select * from FileRelation where delFlag = false and ParentID="),
+                 sourceId, source, db::CursorType::Keyset, db::LockType::Optimistic);
         for (; !links.isEOF(); links.moveNext())
             children << idText(links.value(QStringLiteral("ChildID")));
     }

@@ -579,6 +579,44 @@ qint64 Connection::executeWithId(const QString &jetPrefix, qint64 id)
     return runToEnd(sql, std::move(stmt));
 }
 
+QString Connection::withIds(const QString &jetTemplate, std::initializer_list<qint64> ids)
+{
+    QString text;
+    text.reserve(jetTemplate.size() + qsizetype(ids.size()) * 20);
+    for (qsizetype i = 0; i < jetTemplate.size(); ++i) {
+        const QChar c = jetTemplate.at(i);
+        if (c == u'?' && i + 1 < jetTemplate.size()) {
+            const int n = jetTemplate.at(i + 1).digitValue();
+            if (n >= 1 && size_t(n) <= ids.size()) {
+                text += QString::number(*(ids.begin() + (n - 1)));
+                ++i;
+                continue;
+            }
+        }
+        text += c;
+    }
+    return text;
+}
+
+qint64 Connection::executeWithIds(const QString &jetTemplate, std::initializer_list<qint64> ids)
+{
+    if (m_logEnabled)
+        appendLog(withIds(jetTemplate, ids));
+    const QByteArray sql = translate(jetTemplate);
+    StatementPtr stmt = prepare(sql, true);
+    if (sqlite3_bind_parameter_count(stmt.get()) != int(ids.size())) {
+        recycle(sql, std::move(stmt));
+        throw DbError(
+            QString::fromLatin1(ErrorSource::Engine),
+            QStringLiteral("The statement takes another number of IDs: %1").arg(jetTemplate),
+            SQLITE_MISUSE);
+    }
+    int index = 0;
+    for (const qint64 id : ids)
+        sqlite3_bind_int64(stmt.get(), ++index, id);
+    return runToEnd(sql, std::move(stmt));
+}
+
 qint64 Connection::runToEnd(const QByteArray &sql, StatementPtr stmt)
 {
     const qint64 before = sqlite3_total_changes64(m_db);

@@ -46,6 +46,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -116,6 +117,14 @@ public:
     // bound, so a text run once for every new item costs no translation and pushes no other
     // statement out of the caches. `jetPrefix` holds no parameter of its own.
     qint64 executeWithId(const QString &jetPrefix, qint64 id);
+    // Runs the Jet SQL text `jetTemplate` with "?1" ... "?9" replaced by the decimal IDs `ids`
+    // (first, second ...) exactly as execute() would run that text, and logs that whole text.
+    // Like executeWithId(), the template is translated and prepared once with the IDs bound, so
+    // a statement run for every new item with only its IDs differing (an INSERT of a link) costs
+    // no translation. `jetTemplate` holds no "?" but those placeholders, each of which has an ID.
+    qint64 executeWithIds(const QString &jetTemplate, std::initializer_list<qint64> ids);
+    // The text of `jetTemplate` with its placeholders "?1" ... "?9" replaced by `ids`.
+    static QString withIds(const QString &jetTemplate, std::initializer_list<qint64> ids);
     // True when the text is a statement that gives rows and only reads (a SELECT), the texts a
     // Recordset opens; false for one that writes, even when it also gives rows (RETURNING).
     // Throws DbError for a text SQLite rejects. Reads nothing.

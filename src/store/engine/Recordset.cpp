@@ -147,7 +147,7 @@ QString tableName(const QString &written)
 
 // Builds what `source` gives, and prepares its statement.
 std::shared_ptr<RecordsetShape> buildShape(Connection &connection, const QString &source,
-                                           CommandType command, StatementPtr &stmt)
+                                           CommandType command, StatementPtr &stmt, bool bound)
 {
     auto shape = std::make_shared<RecordsetShape>();
     QByteArray plain;
@@ -178,7 +178,7 @@ std::shared_ptr<RecordsetShape> buildShape(Connection &connection, const QString
     }
     if (!base.isEmpty()) {
         try {
-            stmt = connection.prepare(base);
+            stmt = connection.prepare(base, bound);
             shape->tracked = true;
         } catch (const DbError &) {
             // A view or a table without rowid: read-only over the plain text.
@@ -186,7 +186,7 @@ std::shared_ptr<RecordsetShape> buildShape(Connection &connection, const QString
         }
     }
     if (!stmt)
-        stmt = connection.prepare(plain);
+        stmt = connection.prepare(plain, bound);
     shape->baseSql = shape->tracked ? base : plain;
     if (!shape->tracked)
         shape->fetchSql.clear();
@@ -229,18 +229,44 @@ bool RecordsetShape::matches(sqlite3_stmt *stmt) const
 void Recordset::open(const QString &source, Connection &connection, CursorType cursor,
                      LockType lock, CommandType command)
 {
+    openSource(source, source, connection, cursor, lock, command, std::nullopt);
+}
+
+void Recordset::openWithId(const QString &jetPrefix, qint64 id, Connection &connection,
+                           CursorType cursor, LockType lock)
+{
+    // The whole text is translated with the ID as a parameter, as Connection::executeWithId does.
+    openSource(jetPrefix + QString::number(id), jetPrefix + QStringLiteral("?1"), connection,
+               cursor, lock, CommandType::Text, id);
+}
+
+namespace {
+
+void bindId(sqlite3_stmt *stmt, const std::optional<qint64> &id)
+{
+    if (id)
+        sqlite3_bind_int64(stmt, 1, *id);
+}
+
+} // namespace
+
+void Recordset::openSource(const QString &source, const QString &jetText, Connection &connection,
+                           CursorType cursor, LockType lock, CommandType command,
+                           const std::optional<qint64> &id)
+{
     close();
     if (!connection.isOpen())
         throw recordsetError(QStringLiteral("The connection is closed."), SQLITE_MISUSE);
     connection.appendLog(source);
 
-    const QString key = (command == CommandType::Table ? u'T' : u'S') + source;
+    const bool bound = id.has_value();
+    const QString key = (command == CommandType::Table ? u'T' : (bound ? u'P' : u'S')) + jetText;
     std::shared_ptr<const RecordsetShape> shape = connection.cachedShape(key);
     StatementPtr stmt;
     if (shape) {
         // The schema may have changed since (snapshot tables come and go): check the columns.
         try {
-            stmt = connection.prepare(shape->baseSql);
+            stmt = connection.prepare(shape->baseSql, bound);
         } catch (const DbError &) {
             shape.reset();
         }
@@ -250,9 +276,15 @@ void Recordset::open(const QString &source, Connection &connection, CursorType c
         }
     }
     if (!shape) {
-        shape = buildShape(connection, source, command, stmt);
+        shape = buildShape(connection, jetText, command, stmt, bound);
         connection.cacheShape(key, shape);
     }
+    if (bound && sqlite3_bind_parameter_count(stmt.get()) != 1) {
+        connection.recycle(shape->baseSql, std::move(stmt));
+        throw recordsetError(QStringLiteral("The SQL text takes parameters: %1").arg(source),
+                             SQLITE_MISUSE);
+    }
+    bindId(stmt.get(), id);
     if (shape->columns == 0) {
         connection.recycle(shape->baseSql, std::move(stmt));
         throw recordsetError(
@@ -276,6 +308,7 @@ void Recordset::open(const QString &source, Connection &connection, CursorType c
     d->shape = std::move(shape);
     d->updatable = d->shape->tracked && lock != LockType::ReadOnly;
     d->currentSql = d->shape->baseSql;
+    d->boundId = id;
     d->filter.clear();
     d->stmt = std::move(stmt);
     d->pos = Pos::NotStarted;
@@ -520,7 +553,8 @@ qint64 Recordset::recordCount()
     if (d->count >= 0)
         return d->count;
     const QByteArray sql = "SELECT count(*) FROM (" + d->currentSql + "\n)";
-    StatementPtr stmt = d->conn->prepare(sql);
+    StatementPtr stmt = d->conn->prepare(sql, d->boundId.has_value());
+    bindId(stmt.get(), d->boundId);
     qint64 count = 0;
     try {
         if (d->conn->step(stmt.get()))
@@ -757,7 +791,14 @@ void Recordset::setFilter(const QString &condition)
         sql = "SELECT * FROM (" + d->shape->baseSql + "\n) WHERE (" +
               translateJetFilter(condition).toUtf8() + "\n)";
     }
-    StatementPtr stmt = d->conn->prepare(sql);
+    StatementPtr stmt = d->conn->prepare(sql, d->boundId.has_value());
+    if (d->boundId && sqlite3_bind_parameter_count(stmt.get()) != 1) {
+        // The condition brought a parameter of its own: it would be bound to null.
+        d->conn->recycle(sql, std::move(stmt));
+        throw recordsetError(QStringLiteral("No value given for one or more required parameters."),
+                             SQLITE_ERROR);
+    }
+    bindId(stmt.get(), d->boundId);
     d->conn->recycle(d->currentSql, std::move(d->stmt));
     d->stmt = std::move(stmt);
     d->currentSql = sql;

@@ -61,6 +61,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 namespace zelvik::db {
 
@@ -83,6 +84,13 @@ public:
     // set then stays closed. An open set is closed first.
     void open(const QString &source, Connection &connection, CursorType cursor = CursorType::Keyset,
               LockType lock = LockType::Optimistic, CommandType command = CommandType::Text);
+    // Opens the Jet SQL text `jetPrefix` + `id` (a fixed query that ends in a decimal ID, such as
+    // "select * from file where ID=" + id) exactly as open() would, and logs and reports that
+    // whole text as the source. The query is translated and prepared once per connection with
+    // the ID bound (see Connection::executeWithId), so a text opened once for every item costs
+    // no translation and no new statement. `jetPrefix` holds no parameter of its own.
+    void openWithId(const QString &jetPrefix, qint64 id, Connection &connection,
+                    CursorType cursor = CursorType::Keyset, LockType lock = LockType::Optimistic);
     // ADO State: open or closed.
     bool isOpen() const;
     // Drops pending changes and the statement; the set is closed. Never throws.
@@ -141,6 +149,9 @@ public:
 
 private:
     friend class Connection;
+    void openSource(const QString &source, const QString &jetText, Connection &connection,
+                    CursorType cursor, LockType lock, CommandType command,
+                    const std::optional<qint64> &id);
     void connectionClosing();
     void releaseStatement() noexcept;
     std::unique_ptr<Private> d;

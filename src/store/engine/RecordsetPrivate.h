@@ -131,6 +131,7 @@ struct Recordset::Private
 
     std::shared_ptr<const RecordsetShape> shape; // set while open
     QByteArray currentSql;                       // shape->baseSql, or that wrapped with the filter
+    std::optional<qint64> boundId;               // the value of "?1" (openWithId)
     QString filter;
     StatementPtr stmt;
     bool updatable = false;
