@@ -1,4 +1,5 @@
 #include "shell/MainFrame.h"
+#include "shell/MenuLayout.h"
 
 #include "shell/MenuEntries.h"
 
@@ -91,10 +92,7 @@ void MainFrame::buildTrayMenu()
     QMenu *view = m_main->mnuView;
     QAction *viewEntry = add(view, "mnuViewShowImporter", QStringLiteral("Show/Hide Importer"));
     viewEntry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    const QList<QAction *> viewActions = view->actions();
-    QAction *first = viewActions.isEmpty() ? nullptr : viewActions.first();
-    view->insertAction(first, viewEntry);
-    view->insertSeparator(first);
+    placeMenuEntry(view, viewEntry); // at the top, with its separator (src/shell/MenuLayout.cpp)
     for (QAction *entry : {fileEntry, viewEntry})
         connect(entry, &QAction::triggered, this, &MainFrame::toggleImporter);
     // The shortcut works while the frame (and so frmMain) has the focus.

@@ -8,7 +8,8 @@ namespace zelvik {
 
 namespace {
 
-// Every context menu of the tree and of the list, entry by entry; "-name" is a separator.
+// Every context menu of the tree and of the list, and the View menu, entry by entry; "-name" is a
+// separator.
 const QHash<QString, QStringList> &layoutTable()
 {
     static const QHash<QString, QStringList> table = {
@@ -43,6 +44,17 @@ const QHash<QString, QStringList> &layoutTable()
           QStringLiteral("popmnu_file_cptocol"), QStringLiteral("popmnu_file_movetocol")}},
         {QStringLiteral("popmnu_recyin"),
          {QStringLiteral("popmnu_recyin_rm"), QStringLiteral("popmnu_recyin_res")}},
+        // The View menu of the menu bar, whose entries come from several subsystems.
+        {QStringLiteral("mnuView"),
+         {QStringLiteral("mnuViewShowImporter"), QStringLiteral("-mnuView_bar0"),
+          QStringLiteral("mnuViewToolbar"), QStringLiteral("mnuViewStatusBar"),
+          QStringLiteral("-mnuView_bar1"), QStringLiteral("mnuViewLargeIcons"),
+          QStringLiteral("mnuViewSmallIcons"), QStringLiteral("mnuViewList"),
+          QStringLiteral("mnuViewDetails"), QStringLiteral("-mnuView_bar2"),
+          QStringLiteral("mnuViewSetFont"), QStringLiteral("mnuViewChooseDetail"),
+          QStringLiteral("mnuViewCustomSummry"), QStringLiteral("-mnuView_bar3"),
+          QStringLiteral("mnuArrangeIcons"), QStringLiteral("mnuRefresh"),
+          QStringLiteral("mnuViewBeauty")}},
     };
     return table;
 }

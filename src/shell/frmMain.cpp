@@ -139,7 +139,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupRecycleBin();
     // The context menus take the make-up of their table whatever order the setups ran in.
     for (QMenu *menu : {mnupop_tv_ns, mnupop_lib, mnupop_tv, popmnu_recy, popmnu_ser, popmnu_lvns,
-                        popmnu_file, popmnu_recyin})
+                        popmnu_file, popmnu_recyin, mnuView})
         arrangeMenu(menu);
 }
 
@@ -287,6 +287,23 @@ void frmMain::buildToolBar()
         connect(action, &QAction::triggered, this, [this, mode] { setViewMode(mode); });
         m_viewActions << action;
     }
+    // The View menu's four view entries set the view mode as the toolbar does (an entry that did
+    // nothing would only puzzle), and show the mode in force.
+    auto *menuGroup = new QActionGroup(this);
+    menuGroup->setExclusive(true);
+    const std::pair<const char *, QString> entries[] = {
+        {"mnuViewLargeIcons", QStringLiteral("Lar&ge Icons")},
+        {"mnuViewSmallIcons", QStringLiteral("S&mall Icons")},
+        {"mnuViewList", QStringLiteral("&List")},
+        {"mnuViewDetails", QStringLiteral("&Details")}};
+    for (int mode = 0; mode < 4; ++mode) {
+        QAction *action = mnuView->addAction(entries[mode].second);
+        action->setObjectName(QString::fromLatin1(entries[mode].first));
+        action->setCheckable(true);
+        menuGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, mode] { setViewMode(mode); });
+        m_viewMenuActions << action;
+    }
 }
 
 void frmMain::setViewMode(int mode)
@@ -295,6 +312,7 @@ void frmMain::setViewMode(int mode)
         mode = 0;
     lvListView->setView(mode);
     m_viewActions.at(mode)->setChecked(true);
+    m_viewMenuActions.at(mode)->setChecked(true);
 }
 
 void frmMain::buildStatusBar()

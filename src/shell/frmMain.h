@@ -284,7 +284,8 @@ private:
     std::unique_ptr<ImageList> m_smallImages;
     std::unique_ptr<ImageList> m_largeImages;
     PaneLayout *m_paneLayout = nullptr;
-    QList<QAction *> m_viewActions; // "View Large Icons" .. "View Details", by view mode
+    QList<QAction *> m_viewActions;     // "View Large Icons" .. "View Details", by view mode
+    QList<QAction *> m_viewMenuActions; // the View menu's "Lar&ge Icons" .. "&Details"
     QLabel *m_statusPanels[4] = {};
     QTimer *m_clock = nullptr;
     QueryBusy *m_queryBusy = nullptr;

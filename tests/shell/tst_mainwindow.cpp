@@ -87,27 +87,46 @@ private Q_SLOTS:
             QVERIFY2(w.main().findChild<QAction *>(QString::fromLatin1(name)), name);
     }
 
+    // The toolbar's buttons and the View menu's four entries set the view mode alike, and each
+    // shows the mode in force.
     void toolbarViewButtonsSetTheListView_data()
     {
         QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("view");
-        QTest::newRow("details") << "View Details" << 3;
-        QTest::newRow("list") << "View List" << 2;
-        QTest::newRow("small") << "View Small Icons" << 1;
-        QTest::newRow("large") << "View Large Icons" << 0;
+        QTest::newRow("details") << "View Details"
+                                 << "mnuViewDetails"
+                                 << "&Details" << 3;
+        QTest::newRow("list") << "View List"
+                              << "mnuViewList"
+                              << "&List" << 2;
+        QTest::newRow("small") << "View Small Icons"
+                               << "mnuViewSmallIcons"
+                               << "S&mall Icons" << 1;
+        QTest::newRow("large") << "View Large Icons"
+                               << "mnuViewLargeIcons"
+                               << "Lar&ge Icons" << 0;
     }
     void toolbarViewButtonsSetTheListView()
     {
         QFETCH(QString, button);
+        QFETCH(QString, entry);
+        QFETCH(QString, caption);
         QFETCH(int, view);
         MainWindowFixture w;
-        w.main().setViewMode(view == 0 ? 3 : 0);
         QAction *action = w.main().tbToolBar->findChild<QAction *>(button);
-        QVERIFY(action);
+        QAction *menuEntry = w.main().findChild<QAction *>(entry);
+        QVERIFY(action && menuEntry);
+        QVERIFY(w.main().mnuView->actions().contains(menuEntry));
         QCOMPARE(action->toolTip(), button);
-        action->trigger();
-        QCOMPARE(w.main().lvListView->View(), view);
-        QVERIFY(action->isChecked());
+        QCOMPARE(menuEntry->text(), caption);
+        for (QAction *way : {action, menuEntry}) {
+            w.main().setViewMode(view == 0 ? 3 : 0);
+            way->trigger();
+            QCOMPARE(w.main().lvListView->View(), view);
+            QVERIFY(action->isChecked() && menuEntry->isChecked());
+        }
     }
 
     void toolbarShowsOnlyButtonsThatWork()
