@@ -25,11 +25,11 @@
 // db::checkLibraryFile (Statement), db::replaceWithCompacted (Copy, Flush, Rename),
 // db::restoreBackup (Statement, Remove, Copy, Flush, Rename) and collections::Purger (Statement,
 // Commit, then Remove for each stored copy of the committed batch: a failed removal leaves an
-// orphan that no row names, never a row without its copy). Work to come
-// takes it the same way:
-// - a copy between libraries: Copy for each stored copy written, Statement for each row and link,
-//   Commit for each batch (like the import);
-// - export: Copy for each file written, Flush before it is renamed into place, Rename for that.
+// orphan that no row names, never a row without its copy); the copy between libraries
+// (collections::ItemCopier: Copy for each stored copy written, Statement for each row and link,
+// Flush and Commit for each batch) and the export (files::Exporter: Copy for each file written,
+// Flush before it is renamed into place, Rename for that) take it the same way, as do garbage
+// collection, the library check's repairs and the several-item summary edit.
 //
 //   db::FaultInjector faults;
 //   importer.setFaultInjector(&faults);
