@@ -247,12 +247,24 @@ int main(int argc, char **argv)
 
     const Results &r = g_results;
     const double mb = g_source.bytes / 1e6;
-    std::printf("best cp -r + sync: %.2f s (%.0f files/s, %.0f MB/s)\n", r.cpSyncSeconds,
-                g_source.files / r.cpSyncSeconds, mb / r.cpSyncSeconds);
-    std::printf("best copy: %.2f s (%.0f files/s, %.0f MB/s)\n", r.copySeconds,
-                g_source.files / r.copySeconds, mb / r.copySeconds);
-    std::printf("picker opens over %d collections in: %.1f ms\n", PickerCollections, r.pickerMs);
+    const double none = std::numeric_limits<double>::max();
+    // A figure whose benchmark was filtered out is said to be missing, not printed as a time.
+    const auto seconds = [&](const char *what, double value) {
+        if (value == none)
+            std::printf("best %s: not run\n", what);
+        else
+            std::printf("best %s: %.2f s (%.0f files/s, %.0f MB/s)\n", what, value,
+                        g_source.files / value, mb / value);
+    };
+    seconds("cp -r + sync", r.cpSyncSeconds);
+    seconds("copy", r.copySeconds);
+    if (r.pickerMs == none)
+        std::printf("picker opens over %d collections in: not run\n", PickerCollections);
+    else
+        std::printf("picker opens over %d collections in: %.1f ms\n", PickerCollections,
+                    r.pickerMs);
     std::printf("peak memory: %.1f MB\n", bench::peakRssBytes() / 1e6);
-    std::printf("ratio to cp -r + sync: %.2f\n", r.copySeconds / r.cpSyncSeconds);
+    if (r.copySeconds != none && r.cpSyncSeconds != none)
+        std::printf("ratio to cp -r + sync: %.2f\n", r.copySeconds / r.cpSyncSeconds);
     return 0;
 }
