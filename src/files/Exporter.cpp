@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
@@ -285,9 +286,8 @@ struct Exporter::Private
         if (observer)
             observer->statusText(text);
     }
-    // Hands the batch being written to a thread that flushes it (write-out of every file
-    // started first, then fdatasync of each). The Flush hits are taken here, on the exporting
-    // thread, in file order.
+    // Hands the batch being written to a thread that flushes it (one syncfs per file system the
+    // batch wrote to). The Flush hits are taken here, on the exporting thread, in file order.
     void startSync()
     {
         if (batch.empty())
@@ -301,14 +301,32 @@ struct Exporter::Private
         Syncing next{std::move(batch), {}};
         batch.clear();
         next.errors = std::async(std::launch::async, [fds, injected] {
-            for (size_t i = 0; i < fds.size(); ++i) {
-                if (!injected[i])
-                    ::sync_file_range(fds[i], 0, 0, SYNC_FILE_RANGE_WRITE);
-            }
+            // One syncfs per file system of the batch makes all its files durable at the cost
+            // of one journal commit, where an fdatasync per new file costs one each on ext4.
+            // Where syncfs is refused, each file is flushed on its own.
             std::vector<int> errors = injected;
+            std::vector<std::pair<dev_t, int>> synced; // file system -> syncfs's result
             for (size_t i = 0; i < fds.size(); ++i) {
-                if (!errors[i] && ::fdatasync(fds[i]) != 0)
+                if (errors[i])
+                    continue;
+                struct stat st;
+                if (::fstat(fds[i], &st) != 0) {
                     errors[i] = errno;
+                    continue;
+                }
+                auto done = std::find_if(synced.begin(), synced.end(), [&](const auto &entry) {
+                    return entry.first == st.st_dev;
+                });
+                if (done == synced.end()) {
+                    synced.emplace_back(st.st_dev, ::syncfs(fds[i]) == 0 ? 0 : errno);
+                    done = synced.end() - 1;
+                }
+                if (done->second == 0)
+                    continue;
+                if (done->second == ENOSYS || done->second == EINVAL || done->second == EBADF)
+                    errors[i] = ::fdatasync(fds[i]) == 0 ? 0 : errno;
+                else
+                    errors[i] = done->second;
             }
             return errors;
         });
