@@ -26,7 +26,7 @@ frmHistory::frmHistory(QWidget *parent) : QWidget(parent, Qt::Window)
 QStringList frmHistory::historyLines()
 {
     return {
-        QStringLiteral("v.612 spec draft and start coding"),
+        QStringLiteral("v.612 design draft and start coding"),
         QStringLiteral("v.824 add filter box above listview"),
         QStringLiteral("v.824 fix AddRootNote bug 'element not found' for building node in record "
                        "order"),

@@ -106,10 +106,10 @@ private:
 };
 
 // "3x512K,1x9M": counts and sizes of the source files, in that order.
-QStringList makeSources(SourceTree &src, const QString &spec)
+QStringList makeSources(SourceTree &src, const QString &layout)
 {
     QStringList paths;
-    for (const QString &part : spec.split(u',')) {
+    for (const QString &part : layout.split(u',')) {
         const qsizetype x = part.indexOf(u'x');
         const int count = part.left(x).toInt();
         QString size = part.mid(x + 1);

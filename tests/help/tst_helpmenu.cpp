@@ -100,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(history->windowTitle(), QStringLiteral("Update History"));
         QVERIFY(!history->isModal());
         const QString text = history->Text1->toPlainText();
-        QVERIFY(text.startsWith(QStringLiteral("v.612 spec draft and start coding\n")));
+        QVERIFY(text.startsWith(QStringLiteral("v.612 design draft and start coding\n")));
         QVERIFY(text.endsWith(QStringLiteral("310 fast selgp \n")));
         QCOMPARE(text.count(u'\n'), 23);
         QVERIFY(history->Text1->isReadOnly());

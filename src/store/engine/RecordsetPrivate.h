@@ -2,6 +2,7 @@
 // Internal to the engine layer: the state of a Recordset and the helpers its sources share.
 
 #include "store/engine/Connection.h"
+#include "store/engine/DbError.h"
 #include "store/engine/Recordset.h"
 
 #include <QByteArray>
@@ -182,5 +183,17 @@ void parkStatement(Recordset::Private &p) noexcept;
 // Before a parked set steps on: runs the query again up to the row it stood on. False when the
 // rows ran out before it (the next step is past the end).
 bool resumeStatement(Recordset::Private &p);
+
+// Shared by the reading and the writing halves of Recordset (Recordset.cpp, RecordsetWrite.cpp).
+// An error of the result set (source "Recordset").
+DbError recordsetError(const QString &description, int code);
+// "Either BOF or EOF is True, or the current record has been deleted. …" (no current row).
+DbError noCurrentRecord();
+// The rowid of the current row (the buffered one when the statement was parked).
+qint64 currentRowid(Recordset::Private &p);
+// Throws unless the set is open and updatable, saying why not.
+void requireUpdatable(const Recordset::Private &p);
+// The index of field `field`; throws the engine's "Item cannot be found" error for an unknown one.
+int checkedIndex(const Recordset &rs, const QString &field);
 
 } // namespace zelvik::db

@@ -19,6 +19,7 @@ target_sources(zelvik_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/RecordsetPark.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordsetShape.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RecordsetValues.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RecordsetWrite.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextCompare.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Transaction.cpp
 )
