@@ -153,6 +153,14 @@ frmSearch::frmSearch(Context context, QWidget *parent)
     buttons->addWidget(cmdSearch);
     buttons->addWidget(cmdCancel);
     grid->addLayout(buttons, row, 0, 1, 6);
+    // Tab follows the rows; the boxes were made in their index order, which is not the rows'.
+    const QList<QWidget *> tabs = {comboType,      comboLib,       CriteriaTxt[8], CriteriaTxt[0],
+                                   comboRdSt,      comboQual,      comboLnkNum,    LnkNumTxt,
+                                   CriteriaTxt[1], CriteriaTxt[2], CriteriaTxt[3], CriteriaTxt[4],
+                                   CriteriaTxt[5], CriteriaTxt[6], CriteriaTxt[7], comboDate,
+                                   dtFrom,         dtTo,           cmdSearch,      cmdCancel};
+    for (qsizetype i = 1; i < tabs.size(); ++i)
+        setTabOrder(tabs[i - 1], tabs[i]);
 
     connect(cmdSearch, &QPushButton::clicked, this, &frmSearch::cmdSearch_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSearch::reject);
