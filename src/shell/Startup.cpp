@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -56,6 +57,11 @@ int runZelvik(int argc, char **argv)
         break;
     }
     installMnemonicAssigner(&app);
+    // The desktop matches the windows to the installed menu entry and shows its icon; where the
+    // icon is not installed (the build tree) the frame keeps its own.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.zelvik.Zelvik"));
+    if (const QIcon icon = QIcon::fromTheme(QStringLiteral("zelvik")); !icon.isNull())
+        QApplication::setWindowIcon(icon);
     QtPrompts prompts;
     Prompts *previousPrompts = Prompts::setInstance(&prompts);
     QtDesktop desktop;
