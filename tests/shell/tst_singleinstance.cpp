@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "TestMain.h"
 #include "shell/GivenPaths.h"
+#include "shell/MainFrame.h"
 #include "shell/SingleInstance.h"
 #include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
@@ -249,6 +250,42 @@ private Q_SLOTS:
         QCOMPARE(libraries.LIB_CNT(), before + 2);
         QCOMPARE(w.prompts().messageTexts().size(), 1);
         QVERIFY(w.prompts().messageTexts().at(0).startsWith(QStringLiteral("Sorry, can't add")));
+    }
+
+    // A start hands over while the window sits behind the tray icon or is hidden: it comes back
+    // in the state it was left in.
+    void bringToFrontRestoresTheFrame_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<bool>("byMenu"); // "Show/Hide Zelvik" rather than minimising
+        QTest::newRow("minimised behind the tray") << false << false;
+        QTest::newRow("maximised, then minimised") << true << false;
+        QTest::newRow("hidden by its menu") << false << true;
+    }
+    void bringToFrontRestoresTheFrame()
+    {
+        QFETCH(bool, maximised);
+        QFETCH(bool, byMenu);
+        test::MainWindowFixture w({}, test::MainWindowFixture::Deferred);
+        w.desktop().setTrayAvailable(true);
+        w.load();
+        MainFrame &frame = w.frame();
+        if (maximised)
+            frame.showMaximized();
+        if (byMenu)
+            frame.toggleFrame();
+        else
+            frame.showMinimized();
+        QTRY_VERIFY(!frame.isVisible());
+
+        bringToFront(frame);
+        QTRY_VERIFY(frame.isVisible());
+        QVERIFY(!frame.isMinimized());
+        QCOMPARE(frame.isMaximized(), maximised);
+        // Already in front: stays as it is.
+        bringToFront(frame);
+        QVERIFY(frame.isVisible());
+        QCOMPARE(frame.isMaximized(), maximised);
     }
 };
 
