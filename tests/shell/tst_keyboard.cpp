@@ -29,7 +29,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <functional>
@@ -269,6 +271,33 @@ private Q_SLOTS:
             QVERIFY2(at > last, qPrintable(pane->objectName() + QStringLiteral(" out of order")));
             last = at;
         }
+    }
+
+    // The toolbar's commands, some of them on no menu, are reached with Tab and pressed with
+    // Space.
+    void toolbarCommandsByKeyboard()
+    {
+        MainWindowFixture w;
+        QToolBar *bar = w.main().tbToolBar;
+        const QList<QWidget *> chain = tabChain(&w.frame());
+        QStringList unreachable;
+        QAction *arrange = nullptr;
+        for (QAction *action : bar->actions()) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            QWidget *button = bar->widgetForAction(action);
+            if (!button || !chain.contains(button))
+                unreachable << action->objectName();
+            if (action->objectName() == QLatin1String("VVV"))
+                arrange = action;
+        }
+        QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(u' ')));
+        QVERIFY(arrange);
+        QSignalSpy triggered(arrange, &QAction::triggered);
+        QWidget *button = bar->widgetForAction(arrange);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(triggered.count(), 1);
     }
 
     void dialogsTabInReadingOrder_data()
