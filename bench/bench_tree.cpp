@@ -20,6 +20,7 @@
 #include "shell/services/QtDesktop.h"
 #include "shell/services/QtPrompts.h"
 #include "shell/services/Settings.h"
+#include "store/Naming.h"
 #include "store/engine/Connection.h"
 
 #include <QApplication>
@@ -189,6 +190,8 @@ void BM_StartupThreeLargeLibraries(benchmark::State &state)
     for (int i = 0; i < 3; ++i) {
         paths << zelvik::bench::copyLibrary(libraries().large,
                                             work.path() + QStringLiteral("/lib%1.mdb").arg(i));
+        // Without its temporary directory the opening would stop at a warning.
+        QDir().mkpath(zelvik::myDB::TempDir(paths.last()));
     }
     for (auto _ : state) {
         const QString ini = work.path() + QStringLiteral("/zelvik.conf");

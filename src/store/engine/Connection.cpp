@@ -362,8 +362,10 @@ void Connection::keepStatistics()
                 exec("COMMIT");
             } catch (...) {
                 sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+                schemaMayHaveChanged();
                 throw;
             }
+            // The statistics are part of the schema SQLite plans with.
             schemaMayHaveChanged();
             qCDebug(lcEngine) << "planner statistics renewed for" << m_path;
         }
