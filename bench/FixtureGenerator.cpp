@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace zelvik::bench {
 
@@ -42,6 +44,12 @@ qint64 FixtureShape::parentOf(int k) const
 int FixtureShape::filesIn(int k) const
 {
     Q_ASSERT(k >= 0 && k < collections);
+    if (allInFirst) {
+        if (k == 0)
+            return files();
+        const int others = collections - 1;
+        return extraLinks() / others + (k - 1 < extraLinks() % others ? 1 : 0);
+    }
     const int first = files() / collections + (k < files() % collections ? 1 : 0);
     // Second links go from file j to collection (j + C/2) % C: the files j = r (mod C).
     const int r = ((k - collections / 2) % collections + collections) % collections;
@@ -217,9 +225,11 @@ void writeItems(sqlite3 *db, const FixtureShape &shape)
         for (int col = 14; col <= 17; ++col)
             item.null(col);
         item.run();
-        link.integer(1, shape.parentOf(k));
-        link.integer(2, shape.collectionId(k));
-        link.run();
+        if (!shape.shuffledLinks) {
+            link.integer(1, shape.parentOf(k));
+            link.integer(2, shape.collectionId(k));
+            link.run();
+        }
     }
 
     const qint64 from = 1262304000; // 2010-01-01
@@ -276,14 +286,24 @@ void writeItems(sqlite3 *db, const FixtureShape &shape)
         item.textOrNull(17, abstract);
         item.run();
     }
-    for (int j = 0; j < files; ++j) {
-        link.integer(1, shape.collectionId(j % c));
-        link.integer(2, shape.fileId(j));
-        link.run();
+    // The links of the files: parent and child, in the order of the shape's description.
+    std::vector<std::pair<qint64, qint64>> links;
+    links.reserve(size_t(files) + size_t(extra));
+    for (int j = 0; j < files; ++j)
+        links.emplace_back(shape.collectionId(shape.allInFirst ? 0 : j % c), shape.fileId(j));
+    for (int j = 0; j < extra; ++j)
+        links.emplace_back(shape.collectionId(shape.allInFirst ? 1 + j % (c - 1) : (j + c / 2) % c),
+                           shape.fileId(j));
+    if (shape.shuffledLinks) {
+        // The collections' own links join the shuffle; the template's three stay first.
+        for (int k = 0; k < c; ++k)
+            links.emplace_back(shape.parentOf(k), shape.collectionId(k));
+        for (size_t i = links.size(); i > 1; --i)
+            std::swap(links[i - 1], links[size_t(random.next() % i)]);
     }
-    for (int j = 0; j < extra; ++j) {
-        link.integer(1, shape.collectionId((j + c / 2) % c));
-        link.integer(2, shape.fileId(j));
+    for (const auto &[parent, child] : links) {
+        link.integer(1, parent);
+        link.integer(2, child);
         link.run();
     }
 }
@@ -328,11 +348,15 @@ QString makeLibrary(const QString &folder, const FixtureShape &shape)
                  .arg(shape.fanout));
     if (!QDir().mkpath(folder))
         fail(QStringLiteral("cannot make the folder '%1'").arg(folder));
-    const QString path = QFileInfo(QDir(folder).filePath(QStringLiteral("fixture-%1-%2-%3-%4.mdb")
+    // Shapes that differ only in their options get names of their own.
+    const QString options = QString::fromLatin1(shape.shuffledLinks ? "-shuffled" : "") +
+                            QString::fromLatin1(shape.allInFirst ? "-allinfirst" : "");
+    const QString path = QFileInfo(QDir(folder).filePath(QStringLiteral("fixture-%1-%2-%3-%4%5.mdb")
                                                              .arg(shape.items)
                                                              .arg(shape.collections)
                                                              .arg(shape.links)
-                                                             .arg(shape.seed)))
+                                                             .arg(shape.seed)
+                                                             .arg(options)))
                              .absoluteFilePath();
     if (!QFileInfo::exists(templatePath()))
         fail(QStringLiteral("the template '%1' is missing (build zelvik_template)")

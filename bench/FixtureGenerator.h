@@ -20,6 +20,11 @@
 //   the C collection links, the F first links of the files, the E second links. So the rowid of
 //   file j's first link is 4 + C + j, and the join of `file` with `FileRelation` on ChildID has
 //   3 + S.links rows. `linknum` is 1 for a collection, 1 or 2 for a file.
+// - S.shuffledLinks: the same link rows written in an order drawn from S.seed, as years of
+//   imports, copies and moves leave them (a collection's links scattered over the table, out of
+//   the order of their items); the rowids above then no longer hold.
+// - S.allInFirst: every file's first link goes into collection 0, which then lists all files;
+//   the second links go into collections 1 .. C-1 (file j into collection 1 + j % (C-1)).
 // - The next ID that the engine hands out (myDB::NewItem, AddNew on `file`) is 100 + S.items.
 // - Column values are drawn from S.seed (same seed, same bytes): names of one to four words (some
 //   with non-ASCII letters), an ext out of a short list (pdf, doc, txt, ...), a path under
@@ -43,6 +48,9 @@ struct FixtureShape
     int links = 150;      // link rows of the new items: items <= links <= items + files()
     quint32 seed = 1;     // draws the column values, never the shape
     int fanout = 10;      // children per collection in the nesting (at least 1)
+    // Links written in a drawn order; first links all into collection 0 (see above).
+    bool shuffledLinks = false;
+    bool allInFirst = false;
 
     // 100 items: 10 collections (3 under the root, 7 below them) and 90 files, 150 links.
     static FixtureShape small();
@@ -69,7 +77,8 @@ struct FixtureShape
 // Makes the library `folder` + "/fixture-<items>-<collections>-<links>-<seed>.mdb" (an existing
 // file of that name and its journal are replaced; the folder is made when missing), flushed to
 // disk, with its temporary directory, and returns its absolute path. Throws std::runtime_error
-// naming the cause (invalid shape, template missing, a database error).
+// naming the cause (invalid shape, template missing, a database error). A shape with
+// shuffledLinks or allInFirst adds "-shuffled" or "-allinfirst" before ".mdb".
 QString makeLibrary(const QString &folder, const FixtureShape &shape);
 
 // Copies the library file `library` to `target` (replacing it and any leftover journal of it),

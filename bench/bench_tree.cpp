@@ -1,11 +1,14 @@
 // Building a library's tree branch (AddRootNode through FreshTv, the real code path: one static
 // result set walked twice, batched tree updates) for a library of 10,000 collections nested six
-// levels deep beside 100,000 files that are not nodes, and for one of 100 collections. The
-// baseline, measured in the same run, is the bare sqlite3 command line reading the same query's
-// rows to /dev/null. Then the start-up (frmMain's load inside its frame, shown) with three of the
-// large libraries in "LibLoaded".
+// levels deep beside 100,000 files that are not nodes, for one of 100 collections, and for a
+// library of 100,000 items (1,000 collections nested three levels, realistic fields) whose
+// 150,000 links were written in shuffled order, as years of imports, copies and moves leave them
+// (opened once by the program before, so that it carries the statistics an opening gives it;
+// the plan SQLite picks for the branch query is printed). The baseline, measured in the same run,
+// is the bare sqlite3 command line reading the same query's rows to /dev/null. Then the start-up
+// (frmMain's load inside its frame, shown) with three of the large libraries in "LibLoaded".
 //
-// Prints at the end: nodes per second and the ratio to the sqlite3 baseline for both sizes
+// Prints at the end: nodes per second and the ratio to the sqlite3 baseline for each library
 // (goal: at most 3), the start-up time (goal: under 2 s) and the peak RSS.
 
 #include "BenchSupport.h"
@@ -17,6 +20,8 @@
 #include "shell/services/QtDesktop.h"
 #include "shell/services/QtPrompts.h"
 #include "shell/services/Settings.h"
+#include "store/Naming.h"
+#include "store/engine/Connection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +33,8 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <sqlite3.h>
+#include <string>
 
 namespace {
 
@@ -62,15 +69,31 @@ FixtureShape smallSpec()
     return shape;
 }
 
+FixtureShape shuffledSpec()
+{
+    FixtureShape shape = FixtureShape::large();
+    shape.shuffledLinks = true;
+    return shape;
+}
+
 struct Libraries
 {
     QTemporaryDir dir;
     QString large;
     QString small;
+    QString shuffled;
     Libraries()
     {
         large = zelvik::bench::makeLibrary(dir.path(), largeSpec());
         small = zelvik::bench::makeLibrary(dir.path(), smallSpec());
+        shuffled = zelvik::bench::makeLibrary(dir.path(), shuffledSpec());
+        zelvik::db::Connection opening; // renews the statistics of the template
+        opening.openPath(shuffled);
+    }
+    QString path(int64_t which) const { return which == 2 ? shuffled : which ? large : small; }
+    static std::string name(int64_t which)
+    {
+        return which == 2 ? "shuffled" : which ? "large" : "small";
     }
 };
 
@@ -87,6 +110,8 @@ double seconds(Clock::duration d)
 
 std::map<std::string, double> g_seconds; // mean seconds per run, by measurement
 std::map<std::string, int> g_nodes;
+std::map<std::string, double> g_openSeconds; // AddLibrary: the opening and the first build
+std::map<std::string, std::string> g_plan;   // EXPLAIN QUERY PLAN of the branch query
 
 void record(const std::string &name, double elapsed, int runs)
 {
@@ -96,8 +121,8 @@ void record(const std::string &name, double elapsed, int runs)
 // The bare command line, reading every row of the query and writing it to /dev/null.
 void BM_Sqlite3Baseline(benchmark::State &state)
 {
-    const QString path = state.range(0) ? libraries().large : libraries().small;
-    const std::string name = state.range(0) ? "sqlite3 large" : "sqlite3 small";
+    const QString path = libraries().path(state.range(0));
+    const std::string name = "sqlite3 " + Libraries::name(state.range(0));
     for (auto _ : state) {
         QProcess sqlite;
         sqlite.setStandardOutputFile(QProcess::nullDevice());
@@ -113,18 +138,36 @@ void BM_Sqlite3Baseline(benchmark::State &state)
     }
 }
 
+// The plan SQLite picks for the branch query on `db`, its steps joined by " / ".
+std::string queryPlan(sqlite3 *db)
+{
+    std::string plan;
+    sqlite3_stmt *stmt = nullptr;
+    const std::string sql = std::string("EXPLAIN QUERY PLAN ") + BranchSql;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            plan += (plan.empty() ? "" : " / ") +
+                    std::string(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+    }
+    sqlite3_finalize(stmt);
+    return plan;
+}
+
 // FreshTv("0;"): the branch removed and built again from the database.
 void BM_BuildBranch(benchmark::State &state)
 {
-    const QString path = state.range(0) ? libraries().large : libraries().small;
-    const std::string name = state.range(0) ? "branch large" : "branch small";
+    const QString path = libraries().path(state.range(0));
+    const std::string name = "branch " + Libraries::name(state.range(0));
     zelvik::MainFrame frame;
     zelvik::frmMain &main = frame.main();
     frame.show();
+    const auto opening = Clock::now();
     if (!main.AddLibrary(path, {})) {
         state.SkipWithError("library did not open");
         return;
     }
+    g_openSeconds[name] = seconds(Clock::now() - opening);
+    g_plan[name] = queryPlan(main.Connection(0).handle());
     const int nodes = main.tvTreeView->Count();
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -147,6 +190,8 @@ void BM_StartupThreeLargeLibraries(benchmark::State &state)
     for (int i = 0; i < 3; ++i) {
         paths << zelvik::bench::copyLibrary(libraries().large,
                                             work.path() + QStringLiteral("/lib%1.mdb").arg(i));
+        // Without its temporary directory the opening would stop at a warning.
+        QDir().mkpath(zelvik::myDB::TempDir(paths.last()));
     }
     for (auto _ : state) {
         const QString ini = work.path() + QStringLiteral("/zelvik.conf");
@@ -175,12 +220,14 @@ void BM_StartupThreeLargeLibraries(benchmark::State &state)
 BENCHMARK(BM_Sqlite3Baseline)
     ->Arg(1)
     ->Arg(0)
+    ->Arg(2)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildBranch)
     ->Arg(1)
     ->Arg(0)
+    ->Arg(2)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -212,7 +259,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const char *size : {"large", "small"}) {
+    for (const char *size : {"large", "small", "shuffled"}) {
         const std::string branch = std::string("branch ") + size;
         const std::string sqlite = std::string("sqlite3 ") + size;
         if (!g_seconds.count(branch) || !g_seconds.count(sqlite))
@@ -222,6 +269,8 @@ int main(int argc, char **argv)
                     size, g_nodes[branch], g_seconds[branch] * 1000,
                     g_nodes[branch] / g_seconds[branch], g_seconds[sqlite] * 1000,
                     g_seconds[branch] / g_seconds[sqlite]);
+        std::printf("%s library: opening and first build %.1f ms; plan: %s\n", size,
+                    g_openSeconds[branch] * 1000, g_plan[branch].c_str());
     }
     if (g_seconds.count("start-up"))
         std::printf("start-up with three large libraries: %.0f ms\n", g_seconds["start-up"] * 1000);

@@ -74,3 +74,9 @@ VALUES (NULL, 0, 0),
 UPDATE sqlite_sequence SET seq = 99 WHERE name = 'file';
 
 COMMIT;
+
+-- Planner statistics (SQLite's own table sqlite_stat1), so that every library starts with them:
+-- without any, SQLite joins `file` and FileRelation link first, which on a large library whose
+-- links are out of item order reads `file` at random. Opening a library renews them whenever
+-- they no longer describe it (see the engine's Connection).
+ANALYZE;

@@ -10,12 +10,14 @@
 #include "shell/services/QtPrompts.h"
 #include "shell/services/Settings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QTimer>
+#include <memory>
 
 namespace zelvik {
 
@@ -100,12 +102,21 @@ int runZelvik(int argc, char **argv)
         // Ending the session without closing the window still saves the settings.
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &frame,
                          [&frame] { frame.main().Form_Unload(); });
-        // Used by the smoke test: leave through the normal unload once the event loop runs.
+        // Used by the smoke test and the start-up benchmark: leave through the normal unload
+        // once the start-up's queued work is done, the first time the event loop is about to
+        // wait for new events (work the start-up left to later turns of the loop is then done
+        // too, and so counts as start-up).
         if (qEnvironmentVariableIsSet("ZELVIK_QUIT_AFTER_START")) {
-            QTimer::singleShot(0, &frame, [&frame] {
-                frame.close();
-                QCoreApplication::quit();
-            });
+            auto idle = std::make_shared<QMetaObject::Connection>();
+            *idle =
+                QObject::connect(QAbstractEventDispatcher::instance(),
+                                 &QAbstractEventDispatcher::aboutToBlock, &frame, [&frame, idle] {
+                                     QObject::disconnect(*idle);
+                                     QTimer::singleShot(0, &frame, [&frame] {
+                                         frame.close();
+                                         QCoreApplication::quit();
+                                     });
+                                 });
         }
         exitCode = app.exec();
         frame.main().Form_Unload();

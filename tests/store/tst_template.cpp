@@ -1,4 +1,4 @@
-// The built template zelvik.mdb: schema, fixed items, counter, indexes.
+// The built template zelvik.mdb: schema, fixed items, counter, indexes, planner statistics.
 
 #include "TestLibrary.h"
 #include "TestMain.h"
@@ -88,6 +88,17 @@ private Q_SLOTS:
         QCOMPARE(lib.scalar(QStringLiteral("select count(*) from file where type = 'gro'")).toInt(),
                  2);
         QCOMPARE(lib.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    }
+
+    // Every library starts with planner statistics (of the template's own rows), which its
+    // openings renew as it grows.
+    void plannerStatistics()
+    {
+        TestLibrary lib;
+        QCOMPARE(lib.rows(QStringLiteral("select tbl, idx, stat from sqlite_stat1 order by tbl, "
+                                         "idx")),
+                 (QStringList{"FileRelation|FileRelation_ChildID|3 1",
+                              "FileRelation|FileRelation_ParentID|3 2", "file|NULL|3"}));
     }
 };
 

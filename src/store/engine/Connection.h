@@ -13,10 +13,19 @@
 //   would hold the window for each locked library): a lock held longer is reported at once.
 //   After a failed open the connection is closed.
 // - Settings of every connection: rollback journal (journal_mode DELETE), synchronous=FULL,
-//   foreign keys off, a busy timeout (busyTimeout(), default 5 s). Writes begin with
-//   BEGIN IMMEDIATE: a statement run outside a transaction that changes the database is wrapped
-//   in BEGIN IMMEDIATE ... COMMIT; a second writer waits up to the busy timeout and then gets
-//   DbError code SQLITE_BUSY, "... is locked by another program".
+//   foreign keys off, a busy timeout (busyTimeout(), default 5 s), reads through a memory map
+//   of up to 256 MiB and a page cache of up to 32 MiB (a library of 100,000 items is 25 MB and
+//   more). Writes begin with BEGIN IMMEDIATE: a statement run outside a transaction that changes
+//   the database is wrapped in BEGIN IMMEDIATE ... COMMIT; a second writer waits up to the busy
+//   timeout and then gets DbError code SQLITE_BUSY, "... is locked by another program".
+// - Planner statistics: the joins of `file` and FileRelation need them to read `file` in its
+//   own order where that is the cheaper way. Opening read/write checks that sqlite_stat1 holds
+//   exactly one sound row for `file` and for each index of FileRelation, whose link count is
+//   within a factor of two (or 1,000 links) of the table's; otherwise (a library never analysed,
+//   made by an older build, grown or shrunk since, or junk rows) it runs ANALYZE of the two
+//   tables in one transaction. A library locked by another program (not waited for), or a
+//   failing ANALYZE, opens all the same with the statistics it has. Read-only connections never
+//   write them.
 // - Text compares without regard to case: the library's text columns are declared
 //   COLLATE NOCASE, and every connection replaces SQLite's ASCII-only NOCASE by Unicode simple
 //   case folding, and LIKE, upper() and lower() likewise (see JetFunctions.h). The template has
@@ -205,6 +214,10 @@ public:
 private:
     friend class Transaction;
     void checkLibrary();
+    // Renews the planner statistics (ANALYZE of `file` and FileRelation) when they do not
+    // describe the library; a failure (a lock, a damaged page) is logged, never thrown.
+    void keepStatistics();
+    bool statisticsDescribeLibrary();
     [[noreturn]] void failOpen(const QString &reason, int code);
     // The reason texts of the open check for SQLite result code `rc` with its message; `table` is
     // the table being read (or empty); `waitedMs` how long a lock was waited for. Sets `code` to
