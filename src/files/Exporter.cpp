@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
@@ -88,26 +90,66 @@ bool onlyDots(const QString &name)
     return true;
 }
 
-// A file being written: its part, open, and the name it is to get.
+// A file being written, open: either anonymous (O_TMPFILE, no name until it is linked to its
+// final one) or under a hidden part name, and the name it is to get. An anonymous file makes one
+// directory entry where a part file makes two (its creation and the rename), and it has no name
+// a crash could leave behind.
 struct Part
 {
     int fd = -1;
-    QByteArray partPath;
+    QByteArray partPath; // empty for an anonymous file
     QByteArray finalPath;
+    bool anonymous = false;
+    bool mayReplace = false; // an existing file at finalPath may be replaced (asked, or a note)
 };
 
 quint64 g_partCounter = 0;
 
-// Creates a new part file in the folder of `finalPath` and returns it open. Throws Failed.
-Part createPart(const QByteArray &finalPath)
+QByteArray folderOf(const QByteArray &path)
 {
-    const qsizetype slash = finalPath.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : finalPath.left(slash);
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : path.left(slash);
+}
+
+QByteArray newPartName(const QByteArray &folder)
+{
+    return folder + "/.zelvik-export-" + QByteArray::number(qint64(::getpid())) + '-' +
+           QByteArray::number(++g_partCounter) + ".part";
+}
+
+// Gives the open anonymous file `fd` the name `path`; fails with EEXIST where a name exists.
+int linkAnonymous(int fd, const QByteArray &path)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    int error = errno;
+    if (error == ENOENT) {
+        // No /proc: the direct way, which needs a privilege on older kernels.
+        if (::linkat(fd, "", AT_FDCWD, path.constData(), AT_EMPTY_PATH) == 0)
+            return 0;
+        error = errno;
+    }
+    return error;
+}
+
+// Creates the file that is to become `finalPath` and returns it open: anonymous in its folder
+// where the file system can, else under a new part name. Throws Failed.
+Part createPart(const QByteArray &finalPath, bool mayReplace)
+{
+    const QByteArray folder = folderOf(finalPath);
     Part part;
     part.finalPath = finalPath;
+    part.mayReplace = mayReplace;
+    part.fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (part.fd >= 0) {
+        part.anonymous = true;
+        return part;
+    }
+    // Any refusal (a file system without O_TMPFILE, a missing or read-only folder) takes the
+    // named way, whose own error is the one reported.
     for (int attempt = 0; part.fd < 0; ++attempt) {
-        part.partPath = folder + "/.zelvik-export-" + QByteArray::number(qint64(::getpid())) + '-' +
-                        QByteArray::number(++g_partCounter) + ".part";
+        part.partPath = newPartName(folder);
         part.fd = ::open(part.partPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (part.fd < 0 && (errno != EEXIST || attempt > 100))
             fail(text(finalPath), errno);
@@ -115,10 +157,44 @@ Part createPart(const QByteArray &finalPath)
     return part;
 }
 
+// Puts the flushed part under its final name. Returns 0 or the errno of the failure; the part
+// stays as it was then (dropPart() removes it).
+int placePart(Part &part)
+{
+    if (part.anonymous) {
+        const int error = linkAnonymous(part.fd, part.finalPath);
+        if (error != EEXIST || !part.mayReplace)
+            return error; // a name that appeared since the check is never replaced unasked
+        // Replacing: a hidden name first, then the one rename that swaps the files.
+        for (int attempt = 0; part.partPath.isEmpty(); ++attempt) {
+            const QByteArray name = newPartName(folderOf(part.finalPath));
+            const int linked = linkAnonymous(part.fd, name);
+            if (linked == 0)
+                part.partPath = name;
+            else if (linked != EEXIST || attempt > 100)
+                return linked;
+        }
+        part.anonymous = false;
+    } else if (!part.mayReplace) {
+        if (::renameat2(AT_FDCWD, part.partPath.constData(), AT_FDCWD, part.finalPath.constData(),
+                        RENAME_NOREPLACE) == 0) {
+            part.partPath.clear();
+            return 0;
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+        // A file system without it: the plain rename below, as the check found no file.
+    }
+    if (::rename(part.partPath.constData(), part.finalPath.constData()) != 0)
+        return errno;
+    part.partPath.clear();
+    return 0;
+}
+
 void dropPart(Part &part)
 {
     if (part.fd >= 0)
-        ::close(part.fd);
+        ::close(part.fd); // an anonymous file goes with its last descriptor
     part.fd = -1;
     if (!part.partPath.isEmpty() && ::unlink(part.partPath.constData()) != 0 && errno != ENOENT)
         qCWarning(lcExporter) << "cannot remove" << text(part.partPath) << qt_error_string(errno);
@@ -175,11 +251,10 @@ void placeAll(std::vector<Part> &parts, db::FaultInjector *faults, qint64 &place
         for (i = 0; i < parts.size(); ++i) {
             Part &part = parts[i];
             int error = db::fileFault(faults, db::FaultPoint::Rename);
-            if (!error && ::rename(part.partPath.constData(), part.finalPath.constData()) != 0)
-                error = errno;
+            if (!error)
+                error = placePart(part);
             if (error)
                 fail(text(part.finalPath), error);
-            part.partPath.clear();
             ::close(part.fd);
             part.fd = -1;
             ++placed;
@@ -236,7 +311,7 @@ std::optional<ExportFailure> writeFileAtomically(const QString &path, const QByt
 {
     std::vector<Part> parts;
     try {
-        parts.push_back(createPart(QFile::encodeName(path)));
+        parts.push_back(createPart(QFile::encodeName(path), true));
         int error = db::fileFault(faults, db::FaultPoint::Copy);
         if (!error && !writeAll(parts.back().fd, bytes.constData(), bytes.size()))
             error = errno;
@@ -265,6 +340,7 @@ struct Exporter::Private
     db::FaultInjector *faults = nullptr;
     int batchFiles = 256;
     std::vector<Part> batch;
+    QSet<QByteArray> pending;  // final names of the files written and not yet placed
     std::vector<QString> path; // the collections being exported, outermost first
     qint64 exported = 0;
     std::optional<ExportFailure> failure;
@@ -347,11 +423,11 @@ struct Exporter::Private
             }
             for (Part &part : parts) {
                 int error = db::fileFault(faults, db::FaultPoint::Rename);
-                if (!error && ::rename(part.partPath.constData(), part.finalPath.constData()) != 0)
-                    error = errno;
+                if (!error)
+                    error = placePart(part);
                 if (error)
                     fail(text(part.finalPath), error);
-                part.partPath.clear();
+                pending.remove(part.finalPath);
                 ::close(part.fd);
                 part.fd = -1;
                 ++exported;
@@ -373,6 +449,7 @@ struct Exporter::Private
     }
     void addToBatch(Part part)
     {
+        pending.insert(part.finalPath);
         batch.push_back(std::move(part));
         if (qsizetype(batch.size()) >= batchFiles) {
             if (syncing.size() >= InFlight)
@@ -393,6 +470,7 @@ struct Exporter::Private
         for (Part &part : batch)
             dropPart(part);
         batch.clear();
+        pending.clear();
     }
 
     qint64 exportItem(const ExportEntry &entry, const QString &destination);
@@ -598,6 +676,9 @@ bool Exporter::Private::exportFile(const ExportEntry &entry, const QString &dest
 
     status(QStringLiteral("Writting ") + target);
     const QByteArray native = QFile::encodeName(target);
+    if (pending.contains(native))
+        flushBatch(); // the same name written twice: the second one asks like any existing file
+    bool replacing = false;
     if (entryExists(native)) {
         refuseLibraries(target);
         flushBatch();
@@ -609,8 +690,9 @@ bool Exporter::Private::exportFile(const ExportEntry &entry, const QString &dest
         }
         if (answer != MsgResult::Yes)
             return false;
+        replacing = true;
     }
-    Part part = createPart(native);
+    Part part = createPart(native, replacing);
     int error = db::fileFault(faults, db::FaultPoint::Copy);
     if (!error)
         error = copyInto(in, part.fd);
@@ -640,7 +722,7 @@ bool Exporter::Private::exportNote(const ExportEntry &entry, const QString &dest
     }
     const QString target = destination + entry.exportName + QStringLiteral(".txt");
     const QByteArray bytes = comments.toUtf8() + "\r\n";
-    Part part = createPart(QFile::encodeName(target));
+    Part part = createPart(QFile::encodeName(target), true); // a note replaces without asking
     int error = db::fileFault(faults, db::FaultPoint::Copy);
     if (!error && !writeAll(part.fd, bytes.constData(), bytes.size()))
         error = errno;
