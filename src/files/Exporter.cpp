@@ -15,13 +15,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
-#include <future>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -338,84 +341,155 @@ struct Exporter::Private
     QString databasePath;
     ExportObserver *observer;
     db::FaultInjector *faults = nullptr;
-    int batchFiles = 256;
+    int batchFiles = 64;
     std::vector<Part> batch;
     QSet<QByteArray> pending;  // final names of the files written and not yet placed
     std::vector<QString> path; // the collections being exported, outermost first
     qint64 exported = 0;
     std::optional<ExportFailure> failure;
 
-    // Batches handed to flushing threads, oldest first, each with its files' errors (0 when
-    // flushed) to come. A few are in flight at once: the disk takes their writes and journal
-    // commits together while the next batch is copied. Their files stay open (bounded by
-    // InFlight * batchFiles descriptors).
+    // Batches handed to the flushing thread, oldest first. Every round of that thread flushes
+    // all the batches handed since its last round together (one syncfs per file system), so the
+    // number of flushes follows what the disk takes, not the number of batches, while the
+    // exporting thread copies on. Their files stay open until placed (an anonymous file has no
+    // other handle), which bounds the batches in flight: InFlightFiles descriptors at most.
     struct Syncing
     {
         std::vector<Part> parts;
-        std::future<std::vector<int>> errors;
+        std::vector<int> fds;    // of parts, for the flushing thread
+        std::vector<int> errors; // the injected errors; then each file's result
+        bool taken = false;      // by a round of the flushing thread
+        bool done = false;       // errors hold the results
     };
-    static constexpr size_t InFlight = 2;
-    std::deque<Syncing> syncing;
+    static constexpr size_t InFlightFiles = 768;
+    std::deque<std::shared_ptr<Syncing>> syncing;
+    std::mutex syncMutex;
+    std::condition_variable syncWork; // a batch was handed, or the thread is to stop
+    std::condition_variable syncDone; // a round has finished
+    std::thread flusher;
+    bool stopFlusher = false;
 
-    void status(const QString &text)
+    ~Private()
     {
-        if (observer)
-            observer->statusText(text);
-    }
-    // Hands the batch being written to a thread that flushes it (one syncfs per file system the
-    // batch wrote to). The Flush hits are taken here, on the exporting thread, in file order.
-    void startSync()
-    {
-        if (batch.empty())
+        if (!flusher.joinable())
             return;
-        std::vector<int> fds;
-        std::vector<int> injected;
-        for (const Part &part : batch) {
-            fds.push_back(part.fd);
-            injected.push_back(db::fileFault(faults, db::FaultPoint::Flush));
+        {
+            const std::lock_guard lock(syncMutex);
+            stopFlusher = true;
         }
-        Syncing next{std::move(batch), {}};
-        batch.clear();
-        next.errors = std::async(std::launch::async, [fds, injected] {
-            // One syncfs per file system of the batch makes all its files durable at the cost
-            // of one journal commit, where an fdatasync per new file costs one each on ext4.
-            // Where syncfs is refused, each file is flushed on its own.
-            std::vector<int> errors = injected;
-            std::vector<std::pair<dev_t, int>> synced; // file system -> syncfs's result
-            for (size_t i = 0; i < fds.size(); ++i) {
-                if (errors[i])
+        syncWork.notify_all();
+        flusher.join();
+    }
+
+    // The flushing thread: flushes whatever was handed, round after round. It touches nothing
+    // but the descriptors and results of the batches it takes.
+    void flushRounds()
+    {
+        std::unique_lock lock(syncMutex);
+        for (;;) {
+            syncWork.wait(lock, [this] {
+                return stopFlusher || std::any_of(syncing.begin(), syncing.end(),
+                                                  [](const auto &b) { return !b->taken; });
+            });
+            std::vector<std::shared_ptr<Syncing>> round;
+            for (const std::shared_ptr<Syncing> &b : syncing) {
+                if (!b->taken) {
+                    b->taken = true;
+                    round.push_back(b);
+                }
+            }
+            if (round.empty() && stopFlusher)
+                return;
+            lock.unlock();
+            flushRound(round);
+            lock.lock();
+            for (const std::shared_ptr<Syncing> &b : round)
+                b->done = true;
+            syncDone.notify_all();
+        }
+    }
+    // One syncfs per file system of the round makes all its files durable at the cost of one
+    // journal commit, where an fdatasync per new file costs one each on ext4. Where syncfs is
+    // refused, each file is flushed on its own.
+    static void flushRound(const std::vector<std::shared_ptr<Syncing>> &round)
+    {
+        std::vector<std::pair<dev_t, int>> synced; // file system -> syncfs's result
+        for (const std::shared_ptr<Syncing> &b : round) {
+            for (size_t i = 0; i < b->fds.size(); ++i) {
+                int &error = b->errors[i];
+                if (error)
                     continue;
                 struct stat st;
-                if (::fstat(fds[i], &st) != 0) {
-                    errors[i] = errno;
+                if (::fstat(b->fds[i], &st) != 0) {
+                    error = errno;
                     continue;
                 }
                 auto done = std::find_if(synced.begin(), synced.end(), [&](const auto &entry) {
                     return entry.first == st.st_dev;
                 });
                 if (done == synced.end()) {
-                    synced.emplace_back(st.st_dev, ::syncfs(fds[i]) == 0 ? 0 : errno);
+                    synced.emplace_back(st.st_dev, ::syncfs(b->fds[i]) == 0 ? 0 : errno);
                     done = synced.end() - 1;
                 }
                 if (done->second == 0)
                     continue;
                 if (done->second == ENOSYS || done->second == EINVAL || done->second == EBADF)
-                    errors[i] = ::fdatasync(fds[i]) == 0 ? 0 : errno;
+                    error = ::fdatasync(b->fds[i]) == 0 ? 0 : errno;
                 else
-                    errors[i] = done->second;
+                    error = done->second;
             }
-            return errors;
-        });
-        syncing.push_back(std::move(next));
+        }
+    }
+
+    void status(const QString &text)
+    {
+        if (observer)
+            observer->statusText(text);
+    }
+    size_t filesInFlight() const
+    {
+        size_t files = 0;
+        for (const std::shared_ptr<Syncing> &b : syncing)
+            files += b->parts.size();
+        return files;
+    }
+    // Hands the batch being written to the flushing thread. The Flush hits are taken here, on
+    // the exporting thread, in file order.
+    void startSync()
+    {
+        if (batch.empty())
+            return;
+        auto next = std::make_shared<Syncing>();
+        for (const Part &part : batch) {
+            next->fds.push_back(part.fd);
+            next->errors.push_back(db::fileFault(faults, db::FaultPoint::Flush));
+        }
+        next->parts = std::move(batch);
+        batch.clear();
+        {
+            const std::lock_guard lock(syncMutex);
+            syncing.push_back(std::move(next));
+        }
+        if (!flusher.joinable())
+            flusher = std::thread([this] { flushRounds(); });
+        syncWork.notify_one();
+    }
+    // Waits until the oldest batch in flight is flushed.
+    void waitOldest()
+    {
+        std::unique_lock lock(syncMutex);
+        const std::shared_ptr<Syncing> oldest = syncing.front();
+        syncDone.wait(lock, [&] { return oldest->done; });
     }
     // Waits for the oldest batch in flight and renames its files into place, in order. Throws
     // Failed at the first file that could not be flushed or renamed; none of that batch's files
     // not yet renamed remain (dropAll() removes the other batches' parts).
     void finishOldest()
     {
-        Syncing &oldest = syncing.front();
-        const std::vector<int> errors = oldest.errors.get();
-        std::vector<Part> &parts = oldest.parts;
+        waitOldest();
+        const std::shared_ptr<Syncing> oldest = syncing.front();
+        const std::vector<int> &errors = oldest->errors;
+        std::vector<Part> &parts = oldest->parts;
         try {
             for (size_t i = 0; i < parts.size(); ++i) {
                 if (errors[i])
@@ -435,9 +509,14 @@ struct Exporter::Private
         } catch (const Failed &) {
             for (Part &part : parts)
                 dropPart(part);
-            syncing.pop_front();
+            popOldest();
             throw;
         }
+        popOldest();
+    }
+    void popOldest()
+    {
+        const std::lock_guard lock(syncMutex);
         syncing.pop_front();
     }
     // Every file written so far goes into place (before a question, a deletion, the end).
@@ -452,7 +531,7 @@ struct Exporter::Private
         pending.insert(part.finalPath);
         batch.push_back(std::move(part));
         if (qsizetype(batch.size()) >= batchFiles) {
-            if (syncing.size() >= InFlight)
+            while (!syncing.empty() && filesInFlight() + batch.size() > InFlightFiles)
                 finishOldest();
             startSync();
         }
@@ -460,13 +539,12 @@ struct Exporter::Private
     // Removes every part not in place (after a failure, or when the exporter goes early).
     void dropAll()
     {
-        for (Syncing &inFlight : syncing) {
-            if (inFlight.errors.valid())
-                inFlight.errors.wait();
-            for (Part &part : inFlight.parts)
+        while (!syncing.empty()) {
+            waitOldest(); // the flushing thread may be using its descriptors
+            for (Part &part : syncing.front()->parts)
                 dropPart(part);
+            popOldest();
         }
-        syncing.clear();
         for (Part &part : batch)
             dropPart(part);
         batch.clear();

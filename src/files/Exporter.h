@@ -28,8 +28,10 @@
 // file the user agreed to replace and a note's file go through a hidden name and a rename over
 // the old one. Files are flushed and named in batches (batchFiles, and always before any
 // question is asked and before a folder is deleted; a name written twice asks the second time);
-// a batch is flushed on a thread of its own (one syncfs per file system, nothing else) while the
-// next one is written, and named by the exporting thread once flushed.
+// batches go to one flushing thread, each of whose rounds flushes every batch handed since its
+// last one together (one syncfs per file system, nothing else), while the next files are
+// written; the exporting thread names a batch once it is flushed. The files of the batches in
+// flight stay open: at most 768 descriptors (and one batch).
 //
 // Failures: a file or folder that cannot be written, created or replaced, or a database error,
 // ends the whole export (failure() says where and why): parts not yet renamed are removed, what
@@ -114,7 +116,7 @@ public:
     // to be replaced that is, or holds, an open library's database or temporary directory (this
     // library's included) ends the export with a failure instead of being asked about.
     void setOpenLibraries(const QStringList &databasePaths);
-    // Files flushed and renamed together (at least 1).
+    // Files handed to be flushed together (at least 1); 64 unless set.
     void setBatchFiles(int files);
     // The test seam (not owned, null for none). Its hits: Copy for each file written, once its
     // part file is open and before its bytes are written; per batch, Flush for each file when

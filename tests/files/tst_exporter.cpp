@@ -9,6 +9,7 @@
 #include "WriteProtection.h"
 #include "files/Exporter.h"
 #include "store/engine/FaultInjector.h"
+#include "store/engine/Transaction.h"
 #include "store/myDB.h"
 
 #include <QDir>
@@ -330,6 +331,39 @@ private Q_SLOTS:
         QCOMPARE(exporter.exported(), exported);
         QCOMPARE(listing(f.out.path()), QStringList{pdf.exportName});
         QCOMPARE(readAll(target), content);
+    }
+
+    // More files than the export keeps open while they wait for their flush, handed over one
+    // at a time: the export waits for the oldest and places every file whole.
+    void moreFilesThanInFlight()
+    {
+        Fixture f;
+        constexpr int Files = 800;
+        constexpr qint64 First = 5000;
+        QList<test::LibraryRow> rows;
+        for (int k = 0; k < Files; ++k)
+            rows.append({First + k, QStringLiteral("f%1").arg(k), QStringLiteral("FIL"), f.inner});
+        {
+            db::Transaction writing(f.lib.connection());
+            f.c.writeRows(rows);
+            writing.commit();
+        }
+        for (int k = 0; k < Files; ++k)
+            writeBytes(myDB::StoredCopyPath(f.lib.path(), QString::number(First + k), {}),
+                       QByteArray::number(k));
+        ScriptedPrompts prompts;
+        files::Exporter exporter(f.lib.connection(), f.lib.path());
+        exporter.setBatchFiles(1);
+        QCOMPARE(exporter.exportItem({f.inner, QStringLiteral("GRO"), {}, "I"}, f.dest()),
+                 Files + 1);
+        exporter.finish();
+        QVERIFY(!exporter.failure());
+        QCOMPARE(exporter.exported(), Files + 1);
+        const QString folder = f.dest() + "I/";
+        QCOMPARE(listing(folder).size(), Files);
+        for (int k = 0; k < Files; ++k)
+            QCOMPARE(readAll(folder + QString::number(First + k) + "_f" + QString::number(k)),
+                     QByteArray::number(k));
     }
 
     void badDestinations_data()
