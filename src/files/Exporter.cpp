@@ -126,14 +126,7 @@ int linkAnonymous(int fd, const QByteArray &path)
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
         return 0;
-    int error = errno;
-    if (error == ENOENT) {
-        // No /proc: the direct way, which needs a privilege on older kernels.
-        if (::linkat(fd, "", AT_FDCWD, path.constData(), AT_EMPTY_PATH) == 0)
-            return 0;
-        error = errno;
-    }
-    return error;
+    return errno;
 }
 
 // Creates the file that is to become `finalPath` and returns it open: anonymous in its folder
@@ -144,7 +137,11 @@ Part createPart(const QByteArray &finalPath, bool mayReplace)
     Part part;
     part.finalPath = finalPath;
     part.mayReplace = mayReplace;
-    part.fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // An anonymous file is named through /proc (linkat with AT_EMPTY_PATH needs a privilege):
+    // without it the file could never get its name, so the named way is taken.
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+    if (canName)
+        part.fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (part.fd >= 0) {
         part.anonymous = true;
         return part;
