@@ -223,14 +223,23 @@ int main(int argc, char **argv)
 
     const Results &r = g_results;
     const double mb = g_bytes / 1e6;
-    std::printf("best cp -r: %.2f s (%.0f files/s, %.0f MB/s)\n", r.cpSeconds, Files / r.cpSeconds,
-                mb / r.cpSeconds);
-    std::printf("best cp -r + fsync of every copy: %.2f s (%.0f files/s, %.0f MB/s)\n",
-                r.cpSyncSeconds, Files / r.cpSyncSeconds, mb / r.cpSyncSeconds);
-    std::printf("best export: %.2f s (%.0f files/s, %.0f MB/s)\n", r.exportSeconds,
-                Files / r.exportSeconds, mb / r.exportSeconds);
+    const double none = std::numeric_limits<double>::max();
+    // A figure whose benchmark was filtered out is said to be missing, not printed as a time.
+    const auto seconds = [&](const char *what, double value) {
+        if (value == none)
+            std::printf("best %s: not run\n", what);
+        else
+            std::printf("best %s: %.2f s (%.0f files/s, %.0f MB/s)\n", what, value, Files / value,
+                        mb / value);
+    };
+    seconds("cp -r", r.cpSeconds);
+    seconds("cp -r + fsync of every copy", r.cpSyncSeconds);
+    seconds("export", r.exportSeconds);
     std::printf("peak memory: %.1f MB\n", bench::peakRssBytes() / 1e6);
-    std::printf("ratio to cp -r + fsync of every copy: %.2f\n", r.exportSeconds / r.cpSyncSeconds);
-    std::printf("ratio to cp -r: %.2f\n", r.exportSeconds / r.cpSeconds);
+    if (r.exportSeconds != none && r.cpSyncSeconds != none)
+        std::printf("ratio to cp -r + fsync of every copy: %.2f\n",
+                    r.exportSeconds / r.cpSyncSeconds);
+    if (r.exportSeconds != none && r.cpSeconds != none)
+        std::printf("ratio to cp -r: %.2f\n", r.exportSeconds / r.cpSeconds);
     return 0;
 }

@@ -14,9 +14,12 @@
 #include <QLoggingCategory>
 
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -69,6 +72,7 @@ public:
     explicit CopyFiles(const QString &directory) : m_directory(QFile::encodeName(directory)) {}
     ~CopyFiles()
     {
+        stopWriteOut();
         abandonBatch();
         if (m_directoryFd >= 0)
             ::close(m_directoryFd);
@@ -104,6 +108,7 @@ public:
             throw;
         }
         m_batch.push_back(to);
+        startWriteOut();
     }
     // Removes the last copy (its savepoint was undone). Never throws.
     void dropLast() noexcept
@@ -198,9 +203,59 @@ private:
         written(); // an empty file writes no bytes: the seam still runs once
     }
 
+    // The write-out thread: while copies are being made it runs syncfs round after round on a
+    // descriptor of its own, so the disk writes the copies while the next ones are made and the
+    // batch's own flush (the one that counts, on the copying thread) finds little left to do.
+    // Its results are not used: a write-back error stays to be reported to the flush, since
+    // each open file description has its own view of the file system's errors.
+    void startWriteOut()
+    {
+        {
+            const std::lock_guard lock(m_writeOutMutex);
+            ++m_written;
+            if (m_writeOut.joinable()) {
+                m_wakeWriteOut.notify_one();
+                return;
+            }
+        }
+        const int fd = ::open(m_directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return; // only a head start; the flush reports what is wrong with the directory
+        m_writeOut = std::thread([this, fd] {
+            std::unique_lock lock(m_writeOutMutex);
+            quint64 done = 0;
+            for (;;) {
+                m_wakeWriteOut.wait(lock, [&] { return m_stopWriteOut || m_written != done; });
+                if (m_stopWriteOut)
+                    break;
+                done = m_written;
+                lock.unlock();
+                ::syncfs(fd);
+                lock.lock();
+            }
+            ::close(fd);
+        });
+    }
+    void stopWriteOut() noexcept
+    {
+        if (!m_writeOut.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_writeOutMutex);
+            m_stopWriteOut = true;
+        }
+        m_wakeWriteOut.notify_one();
+        m_writeOut.join();
+    }
+
     QByteArray m_directory;
     int m_directoryFd = -1;
     std::vector<QByteArray> m_batch;
+    std::mutex m_writeOutMutex;
+    std::condition_variable m_wakeWriteOut;
+    std::thread m_writeOut;
+    quint64 m_written = 0; // copies made (guarded by m_writeOutMutex)
+    bool m_stopWriteOut = false;
 };
 
 QString idText(const QVariant &value)

@@ -30,11 +30,15 @@
 // batch's copies and their names are made durable with one syncfs of the destination's file
 // system (a failure there, a write-back error included, abandons the batch and removes its
 // copies), so a committed row never names a copy a crash could lose. A crash leaves at most the
-// copies of the uncommitted batch: orphans that no row names.
+// copies of the uncommitted batch: orphans that no row names. While copies are made, a thread of
+// the copier's own keeps the file system writing them out (syncfs rounds whose results are not
+// used), so the disk works while the next copies are made and each batch's flush, the one that
+// counts, waits for little more than the last copies and the journal.
 // A failure (a missing source copy, a full disk, a failing statement) ends the whole operation:
 // what was copied before it stays committed, and the failure is returned.
 //
-// Threading: the calling thread only; not re-entrant.
+// Threading: the calling thread only (the write-out thread touches no database and no file of
+// the copy, only a descriptor of the directory); not re-entrant.
 
 #include <QString>
 #include <QStringList>

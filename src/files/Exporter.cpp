@@ -11,15 +11,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
-#include <future>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -88,26 +93,63 @@ bool onlyDots(const QString &name)
     return true;
 }
 
-// A file being written: its part, open, and the name it is to get.
+// A file being written, open: either anonymous (O_TMPFILE, no name until it is linked to its
+// final one) or under a hidden part name, and the name it is to get. An anonymous file makes one
+// directory entry where a part file makes two (its creation and the rename), and it has no name
+// a crash could leave behind.
 struct Part
 {
     int fd = -1;
-    QByteArray partPath;
+    QByteArray partPath; // empty for an anonymous file
     QByteArray finalPath;
+    bool anonymous = false;
+    bool mayReplace = false; // an existing file at finalPath may be replaced (asked, or a note)
 };
 
 quint64 g_partCounter = 0;
 
-// Creates a new part file in the folder of `finalPath` and returns it open. Throws Failed.
-Part createPart(const QByteArray &finalPath)
+QByteArray folderOf(const QByteArray &path)
 {
-    const qsizetype slash = finalPath.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : finalPath.left(slash);
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : path.left(slash);
+}
+
+QByteArray newPartName(const QByteArray &folder)
+{
+    return folder + "/.zelvik-export-" + QByteArray::number(qint64(::getpid())) + '-' +
+           QByteArray::number(++g_partCounter) + ".part";
+}
+
+// Gives the open anonymous file `fd` the name `path`; fails with EEXIST where a name exists.
+int linkAnonymous(int fd, const QByteArray &path)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    return errno;
+}
+
+// Creates the file that is to become `finalPath` and returns it open: anonymous in its folder
+// where the file system can, else under a new part name. Throws Failed.
+Part createPart(const QByteArray &finalPath, bool mayReplace)
+{
+    const QByteArray folder = folderOf(finalPath);
     Part part;
     part.finalPath = finalPath;
+    part.mayReplace = mayReplace;
+    // An anonymous file is named through /proc (linkat with AT_EMPTY_PATH needs a privilege):
+    // without it the file could never get its name, so the named way is taken.
+    static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+    if (canName)
+        part.fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (part.fd >= 0) {
+        part.anonymous = true;
+        return part;
+    }
+    // Any refusal (a file system without O_TMPFILE, a missing or read-only folder) takes the
+    // named way, whose own error is the one reported.
     for (int attempt = 0; part.fd < 0; ++attempt) {
-        part.partPath = folder + "/.zelvik-export-" + QByteArray::number(qint64(::getpid())) + '-' +
-                        QByteArray::number(++g_partCounter) + ".part";
+        part.partPath = newPartName(folder);
         part.fd = ::open(part.partPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (part.fd < 0 && (errno != EEXIST || attempt > 100))
             fail(text(finalPath), errno);
@@ -115,10 +157,44 @@ Part createPart(const QByteArray &finalPath)
     return part;
 }
 
+// Puts the flushed part under its final name. Returns 0 or the errno of the failure; the part
+// stays as it was then (dropPart() removes it).
+int placePart(Part &part)
+{
+    if (part.anonymous) {
+        const int error = linkAnonymous(part.fd, part.finalPath);
+        if (error != EEXIST || !part.mayReplace)
+            return error; // a name that appeared since the check is never replaced unasked
+        // Replacing: a hidden name first, then the one rename that swaps the files.
+        for (int attempt = 0; part.partPath.isEmpty(); ++attempt) {
+            const QByteArray name = newPartName(folderOf(part.finalPath));
+            const int linked = linkAnonymous(part.fd, name);
+            if (linked == 0)
+                part.partPath = name;
+            else if (linked != EEXIST || attempt > 100)
+                return linked;
+        }
+        part.anonymous = false;
+    } else if (!part.mayReplace) {
+        if (::renameat2(AT_FDCWD, part.partPath.constData(), AT_FDCWD, part.finalPath.constData(),
+                        RENAME_NOREPLACE) == 0) {
+            part.partPath.clear();
+            return 0;
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+        // A file system without it: the plain rename below, as the check found no file.
+    }
+    if (::rename(part.partPath.constData(), part.finalPath.constData()) != 0)
+        return errno;
+    part.partPath.clear();
+    return 0;
+}
+
 void dropPart(Part &part)
 {
     if (part.fd >= 0)
-        ::close(part.fd);
+        ::close(part.fd); // an anonymous file goes with its last descriptor
     part.fd = -1;
     if (!part.partPath.isEmpty() && ::unlink(part.partPath.constData()) != 0 && errno != ENOENT)
         qCWarning(lcExporter) << "cannot remove" << text(part.partPath) << qt_error_string(errno);
@@ -175,11 +251,10 @@ void placeAll(std::vector<Part> &parts, db::FaultInjector *faults, qint64 &place
         for (i = 0; i < parts.size(); ++i) {
             Part &part = parts[i];
             int error = db::fileFault(faults, db::FaultPoint::Rename);
-            if (!error && ::rename(part.partPath.constData(), part.finalPath.constData()) != 0)
-                error = errno;
+            if (!error)
+                error = placePart(part);
             if (error)
                 fail(text(part.finalPath), error);
-            part.partPath.clear();
             ::close(part.fd);
             part.fd = -1;
             ++placed;
@@ -236,7 +311,7 @@ std::optional<ExportFailure> writeFileAtomically(const QString &path, const QByt
 {
     std::vector<Part> parts;
     try {
-        parts.push_back(createPart(QFile::encodeName(path)));
+        parts.push_back(createPart(QFile::encodeName(path), true));
         int error = db::fileFault(faults, db::FaultPoint::Copy);
         if (!error && !writeAll(parts.back().fd, bytes.constData(), bytes.size()))
             error = errno;
@@ -263,83 +338,155 @@ struct Exporter::Private
     QString databasePath;
     ExportObserver *observer;
     db::FaultInjector *faults = nullptr;
-    int batchFiles = 256;
+    int batchFiles = 64;
     std::vector<Part> batch;
+    QSet<QByteArray> pending;  // final names of the files written and not yet placed
     std::vector<QString> path; // the collections being exported, outermost first
     qint64 exported = 0;
     std::optional<ExportFailure> failure;
 
-    // Batches handed to flushing threads, oldest first, each with its files' errors (0 when
-    // flushed) to come. A few are in flight at once: the disk takes their writes and journal
-    // commits together while the next batch is copied. Their files stay open (bounded by
-    // InFlight * batchFiles descriptors).
+    // Batches handed to the flushing thread, oldest first. Every round of that thread flushes
+    // all the batches handed since its last round together (one syncfs per file system), so the
+    // number of flushes follows what the disk takes, not the number of batches, while the
+    // exporting thread copies on. Their files stay open until placed (an anonymous file has no
+    // other handle), which bounds the batches in flight: InFlightFiles descriptors at most.
     struct Syncing
     {
         std::vector<Part> parts;
-        std::future<std::vector<int>> errors;
+        std::vector<int> fds;    // of parts, for the flushing thread
+        std::vector<int> errors; // the injected errors; then each file's result
+        bool taken = false;      // by a round of the flushing thread
+        bool done = false;       // errors hold the results
     };
-    static constexpr size_t InFlight = 2;
-    std::deque<Syncing> syncing;
+    static constexpr size_t InFlightFiles = 768;
+    std::deque<std::shared_ptr<Syncing>> syncing;
+    std::mutex syncMutex;
+    std::condition_variable syncWork; // a batch was handed, or the thread is to stop
+    std::condition_variable syncDone; // a round has finished
+    std::thread flusher;
+    bool stopFlusher = false;
 
-    void status(const QString &text)
+    ~Private()
     {
-        if (observer)
-            observer->statusText(text);
-    }
-    // Hands the batch being written to a thread that flushes it (one syncfs per file system the
-    // batch wrote to). The Flush hits are taken here, on the exporting thread, in file order.
-    void startSync()
-    {
-        if (batch.empty())
+        if (!flusher.joinable())
             return;
-        std::vector<int> fds;
-        std::vector<int> injected;
-        for (const Part &part : batch) {
-            fds.push_back(part.fd);
-            injected.push_back(db::fileFault(faults, db::FaultPoint::Flush));
+        {
+            const std::lock_guard lock(syncMutex);
+            stopFlusher = true;
         }
-        Syncing next{std::move(batch), {}};
-        batch.clear();
-        next.errors = std::async(std::launch::async, [fds, injected] {
-            // One syncfs per file system of the batch makes all its files durable at the cost
-            // of one journal commit, where an fdatasync per new file costs one each on ext4.
-            // Where syncfs is refused, each file is flushed on its own.
-            std::vector<int> errors = injected;
-            std::vector<std::pair<dev_t, int>> synced; // file system -> syncfs's result
-            for (size_t i = 0; i < fds.size(); ++i) {
-                if (errors[i])
+        syncWork.notify_all();
+        flusher.join();
+    }
+
+    // The flushing thread: flushes whatever was handed, round after round. It touches nothing
+    // but the descriptors and results of the batches it takes.
+    void flushRounds()
+    {
+        std::unique_lock lock(syncMutex);
+        for (;;) {
+            syncWork.wait(lock, [this] {
+                return stopFlusher || std::any_of(syncing.begin(), syncing.end(),
+                                                  [](const auto &b) { return !b->taken; });
+            });
+            std::vector<std::shared_ptr<Syncing>> round;
+            for (const std::shared_ptr<Syncing> &b : syncing) {
+                if (!b->taken) {
+                    b->taken = true;
+                    round.push_back(b);
+                }
+            }
+            if (round.empty() && stopFlusher)
+                return;
+            lock.unlock();
+            flushRound(round);
+            lock.lock();
+            for (const std::shared_ptr<Syncing> &b : round)
+                b->done = true;
+            syncDone.notify_all();
+        }
+    }
+    // One syncfs per file system of the round makes all its files durable at the cost of one
+    // journal commit, where an fdatasync per new file costs one each on ext4. Where syncfs is
+    // refused, each file is flushed on its own.
+    static void flushRound(const std::vector<std::shared_ptr<Syncing>> &round)
+    {
+        std::vector<std::pair<dev_t, int>> synced; // file system -> syncfs's result
+        for (const std::shared_ptr<Syncing> &b : round) {
+            for (size_t i = 0; i < b->fds.size(); ++i) {
+                int &error = b->errors[i];
+                if (error)
                     continue;
                 struct stat st;
-                if (::fstat(fds[i], &st) != 0) {
-                    errors[i] = errno;
+                if (::fstat(b->fds[i], &st) != 0) {
+                    error = errno;
                     continue;
                 }
                 auto done = std::find_if(synced.begin(), synced.end(), [&](const auto &entry) {
                     return entry.first == st.st_dev;
                 });
                 if (done == synced.end()) {
-                    synced.emplace_back(st.st_dev, ::syncfs(fds[i]) == 0 ? 0 : errno);
+                    synced.emplace_back(st.st_dev, ::syncfs(b->fds[i]) == 0 ? 0 : errno);
                     done = synced.end() - 1;
                 }
                 if (done->second == 0)
                     continue;
                 if (done->second == ENOSYS || done->second == EINVAL || done->second == EBADF)
-                    errors[i] = ::fdatasync(fds[i]) == 0 ? 0 : errno;
+                    error = ::fdatasync(b->fds[i]) == 0 ? 0 : errno;
                 else
-                    errors[i] = done->second;
+                    error = done->second;
             }
-            return errors;
-        });
-        syncing.push_back(std::move(next));
+        }
+    }
+
+    void status(const QString &text)
+    {
+        if (observer)
+            observer->statusText(text);
+    }
+    size_t filesInFlight() const
+    {
+        size_t files = 0;
+        for (const std::shared_ptr<Syncing> &b : syncing)
+            files += b->parts.size();
+        return files;
+    }
+    // Hands the batch being written to the flushing thread. The Flush hits are taken here, on
+    // the exporting thread, in file order.
+    void startSync()
+    {
+        if (batch.empty())
+            return;
+        auto next = std::make_shared<Syncing>();
+        for (const Part &part : batch) {
+            next->fds.push_back(part.fd);
+            next->errors.push_back(db::fileFault(faults, db::FaultPoint::Flush));
+        }
+        next->parts = std::move(batch);
+        batch.clear();
+        {
+            const std::lock_guard lock(syncMutex);
+            syncing.push_back(std::move(next));
+        }
+        if (!flusher.joinable())
+            flusher = std::thread([this] { flushRounds(); });
+        syncWork.notify_one();
+    }
+    // Waits until the oldest batch in flight is flushed.
+    void waitOldest()
+    {
+        std::unique_lock lock(syncMutex);
+        const std::shared_ptr<Syncing> oldest = syncing.front();
+        syncDone.wait(lock, [&] { return oldest->done; });
     }
     // Waits for the oldest batch in flight and renames its files into place, in order. Throws
     // Failed at the first file that could not be flushed or renamed; none of that batch's files
     // not yet renamed remain (dropAll() removes the other batches' parts).
     void finishOldest()
     {
-        Syncing &oldest = syncing.front();
-        const std::vector<int> errors = oldest.errors.get();
-        std::vector<Part> &parts = oldest.parts;
+        waitOldest();
+        const std::shared_ptr<Syncing> oldest = syncing.front();
+        const std::vector<int> &errors = oldest->errors;
+        std::vector<Part> &parts = oldest->parts;
         try {
             for (size_t i = 0; i < parts.size(); ++i) {
                 if (errors[i])
@@ -347,11 +494,11 @@ struct Exporter::Private
             }
             for (Part &part : parts) {
                 int error = db::fileFault(faults, db::FaultPoint::Rename);
-                if (!error && ::rename(part.partPath.constData(), part.finalPath.constData()) != 0)
-                    error = errno;
+                if (!error)
+                    error = placePart(part);
                 if (error)
                     fail(text(part.finalPath), error);
-                part.partPath.clear();
+                pending.remove(part.finalPath);
                 ::close(part.fd);
                 part.fd = -1;
                 ++exported;
@@ -359,9 +506,14 @@ struct Exporter::Private
         } catch (const Failed &) {
             for (Part &part : parts)
                 dropPart(part);
-            syncing.pop_front();
+            popOldest();
             throw;
         }
+        popOldest();
+    }
+    void popOldest()
+    {
+        const std::lock_guard lock(syncMutex);
         syncing.pop_front();
     }
     // Every file written so far goes into place (before a question, a deletion, the end).
@@ -373,9 +525,10 @@ struct Exporter::Private
     }
     void addToBatch(Part part)
     {
+        pending.insert(part.finalPath);
         batch.push_back(std::move(part));
         if (qsizetype(batch.size()) >= batchFiles) {
-            if (syncing.size() >= InFlight)
+            while (!syncing.empty() && filesInFlight() + batch.size() > InFlightFiles)
                 finishOldest();
             startSync();
         }
@@ -383,16 +536,16 @@ struct Exporter::Private
     // Removes every part not in place (after a failure, or when the exporter goes early).
     void dropAll()
     {
-        for (Syncing &inFlight : syncing) {
-            if (inFlight.errors.valid())
-                inFlight.errors.wait();
-            for (Part &part : inFlight.parts)
+        while (!syncing.empty()) {
+            waitOldest(); // the flushing thread may be using its descriptors
+            for (Part &part : syncing.front()->parts)
                 dropPart(part);
+            popOldest();
         }
-        syncing.clear();
         for (Part &part : batch)
             dropPart(part);
         batch.clear();
+        pending.clear();
     }
 
     qint64 exportItem(const ExportEntry &entry, const QString &destination);
@@ -598,6 +751,9 @@ bool Exporter::Private::exportFile(const ExportEntry &entry, const QString &dest
 
     status(QStringLiteral("Writting ") + target);
     const QByteArray native = QFile::encodeName(target);
+    if (pending.contains(native))
+        flushBatch(); // the same name written twice: the second one asks like any existing file
+    bool replacing = false;
     if (entryExists(native)) {
         refuseLibraries(target);
         flushBatch();
@@ -609,8 +765,9 @@ bool Exporter::Private::exportFile(const ExportEntry &entry, const QString &dest
         }
         if (answer != MsgResult::Yes)
             return false;
+        replacing = true;
     }
-    Part part = createPart(native);
+    Part part = createPart(native, replacing);
     int error = db::fileFault(faults, db::FaultPoint::Copy);
     if (!error)
         error = copyInto(in, part.fd);
@@ -640,7 +797,7 @@ bool Exporter::Private::exportNote(const ExportEntry &entry, const QString &dest
     }
     const QString target = destination + entry.exportName + QStringLiteral(".txt");
     const QByteArray bytes = comments.toUtf8() + "\r\n";
-    Part part = createPart(QFile::encodeName(target));
+    Part part = createPart(QFile::encodeName(target), true); // a note replaces without asking
     int error = db::fileFault(faults, db::FaultPoint::Copy);
     if (!error && !writeAll(part.fd, bytes.constData(), bytes.size()))
         error = errno;

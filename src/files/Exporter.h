@@ -19,13 +19,19 @@
 //   - a note whose row is gone: "Err, can't find ID=" + ID.
 // A note's file is replaced without asking.
 //
-// Durability: every file is written under a hidden name (".zelvik-export-<pid>-<n>.part") in its
-// destination folder, flushed (fdatasync) and only then renamed to its final name, so a failure
-// or a crash never leaves a partial file under a final name and an existing file is replaced
-// only by a complete one. Files are flushed and renamed in batches (batchFiles, and always before
-// any question is asked and before a folder is deleted), so that the flushes of a batch reach the
-// disk together; a batch is flushed on a thread of its own (fdatasync only, nothing else) while
-// the next one is written, and renamed by the exporting thread once flushed.
+// Durability: every file is written as an anonymous file (O_TMPFILE) in its destination folder,
+// or, where the file system has none, under a hidden name (".zelvik-export-<pid>-<n>.part"),
+// flushed and only then given its final name, so a failure or a crash never leaves a partial
+// file under a final name and an existing file is replaced only by a complete one. A file gets
+// its name by a link that refuses an existing name (or a no-replace rename), so a file that
+// appeared since the check is never replaced unasked (the export fails with EEXIST); only a
+// file the user agreed to replace and a note's file go through a hidden name and a rename over
+// the old one. Files are flushed and named in batches (batchFiles, and always before any
+// question is asked and before a folder is deleted; a name written twice asks the second time);
+// batches go to one flushing thread, each of whose rounds flushes every batch handed since its
+// last one together (one syncfs per file system, nothing else), while the next files are
+// written; the exporting thread names a batch once it is flushed. The files of the batches in
+// flight stay open: at most 768 descriptors (and one batch).
 //
 // Failures: a file or folder that cannot be written, created or replaced, or a database error,
 // ends the whole export (failure() says where and why): parts not yet renamed are removed, what
@@ -88,9 +94,10 @@ QString collectionFolderName(const QString &id, const QString &name);
 // The text with the blanks (spaces) at both ends removed.
 QString trimSpaces(const QString &text);
 
-// Writes `bytes` to `path` through a hidden part file in the same folder, flushed before it is
-// renamed over `path` (Copy, Flush and Rename hits of `faults`). Returns the failure, if any;
-// nothing is left under a temporary name then, and an existing file at `path` is untouched.
+// Writes `bytes` to `path` through a new file in the same folder, flushed before it takes the
+// name `path`, replacing what is there (Copy, Flush and Rename hits of `faults`). Returns the
+// failure, if any; nothing is left under a temporary name then, and an existing file at `path` is
+// untouched.
 std::optional<ExportFailure> writeFileAtomically(const QString &path, const QByteArray &bytes,
                                                  db::FaultInjector *faults = nullptr);
 
@@ -109,12 +116,13 @@ public:
     // to be replaced that is, or holds, an open library's database or temporary directory (this
     // library's included) ends the export with a failure instead of being asked about.
     void setOpenLibraries(const QStringList &databasePaths);
-    // Files flushed and renamed together (at least 1).
+    // Files handed to be flushed together (at least 1); 64 unless set.
     void setBatchFiles(int files);
     // The test seam (not owned, null for none). Its hits: Copy for each file written, once its
     // part file is open and before its bytes are written; per batch, Flush for each file when
-    // the batch is handed to be flushed, and Rename for each once it is flushed, in the order the
-    // files were written (a batch's Renames may follow the next batch's Copies).
+    // the batch is handed to be flushed, and Rename for each when it is given its name, once
+    // flushed, in the order the files were written (a batch's Renames may follow the next batch's
+    // Copies).
     void setFaultInjector(db::FaultInjector *faults);
 
     // Exports `entry` into folder `destination` (ending with "/"). Returns the item's count as

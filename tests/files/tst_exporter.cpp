@@ -9,6 +9,7 @@
 #include "WriteProtection.h"
 #include "files/Exporter.h"
 #include "store/engine/FaultInjector.h"
+#include "store/engine/Transaction.h"
 #include "store/myDB.h"
 
 #include <QDir>
@@ -287,6 +288,82 @@ private Q_SLOTS:
         exporter.finish();
         QVERIFY(!exporter.failure());
         QCOMPARE(listing(f.dest() + "P/" + f.inner + "_Inner"), QStringList());
+    }
+
+    // A target written by this export and still waiting for its batch is an existing file for
+    // the next write of the same name; a file that appears under a name after it was checked
+    // is never replaced unasked: the export fails instead.
+    void targetsNamedTwice_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("exported");
+        QTest::newRow("same item again, Yes") << "Yes" << QByteArray("%PDF-1") << qint64(2);
+        QTest::newRow("same item again, No") << "No" << QByteArray("%PDF-1") << qint64(1);
+        QTest::newRow("written by another program meanwhile")
+            << "other" << QByteArray("theirs") << qint64(0);
+    }
+    void targetsNamedTwice()
+    {
+        QFETCH(QString, second);
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, exported);
+        Fixture f;
+        ScriptedPrompts prompts;
+        const files::ExportEntry pdf{f.pdf, QStringLiteral("FIL"), QStringLiteral("pdf"),
+                                     f.pdf + "_Report 2007.pdf"};
+        const QString target = f.dest() + pdf.exportName;
+        files::Exporter exporter(f.lib.connection(), f.lib.path());
+        QCOMPARE(exporter.exportItem(pdf, f.dest()), 1);
+        if (second == u"other") {
+            writeBytes(target, "theirs");
+        } else {
+            prompts.queueMessage(second == u"Yes" ? MsgResult::Yes : MsgResult::No);
+            QCOMPARE(exporter.exportItem(pdf, f.dest()), second == u"Yes" ? 1 : 0);
+        }
+        exporter.finish();
+        QVERIFY(prompts.allAnswered());
+        QCOMPARE(prompts.messageTexts(),
+                 second == u"other" ? QStringList() : QStringList{"Overwrite " + target});
+        QCOMPARE(bool(exporter.failure()), second == u"other");
+        if (exporter.failure())
+            QCOMPARE(exporter.failure()->systemError, EEXIST);
+        QCOMPARE(exporter.exported(), exported);
+        QCOMPARE(listing(f.out.path()), QStringList{pdf.exportName});
+        QCOMPARE(readAll(target), content);
+    }
+
+    // More files than the export keeps open while they wait for their flush, handed over one
+    // at a time: the export waits for the oldest and places every file whole.
+    void moreFilesThanInFlight()
+    {
+        Fixture f;
+        constexpr int Files = 800;
+        constexpr qint64 First = 5000;
+        QList<test::LibraryRow> rows;
+        for (int k = 0; k < Files; ++k)
+            rows.append({First + k, QStringLiteral("f%1").arg(k), QStringLiteral("FIL"), f.inner});
+        {
+            db::Transaction writing(f.lib.connection());
+            f.c.writeRows(rows);
+            writing.commit();
+        }
+        for (int k = 0; k < Files; ++k)
+            writeBytes(myDB::StoredCopyPath(f.lib.path(), QString::number(First + k), {}),
+                       QByteArray::number(k));
+        ScriptedPrompts prompts;
+        files::Exporter exporter(f.lib.connection(), f.lib.path());
+        exporter.setBatchFiles(1);
+        QCOMPARE(exporter.exportItem({f.inner, QStringLiteral("GRO"), {}, "I"}, f.dest()),
+                 Files + 1);
+        exporter.finish();
+        QVERIFY(!exporter.failure());
+        QCOMPARE(exporter.exported(), Files + 1);
+        const QString folder = f.dest() + "I/";
+        QCOMPARE(listing(folder).size(), Files);
+        for (int k = 0; k < Files; ++k)
+            QCOMPARE(readAll(folder + QString::number(First + k) + "_f" + QString::number(k)),
+                     QByteArray::number(k));
     }
 
     void badDestinations_data()
