@@ -145,6 +145,30 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    // The read of a library of 100,000 items (FixtureShape::large, no stored copies needed) in
+    // the window's slices: the longest slice is the longest the window waits.
+    const QString large =
+        bench::makeLibrary(work.path() + QStringLiteral("/large"), bench::FixtureShape::large());
+    double longestStep = 0;
+    double readTotal = 0;
+    int steps = 0;
+    {
+        db::Connection connection;
+        connection.openPath(large);
+        collections::DuplicateCandidateReader reader(connection, large);
+        for (bool done = false; !done; ++steps) {
+            QElapsedTimer clock;
+            clock.start();
+            done = reader.step();
+            const double seconds = clock.nsecsElapsed() / 1e9;
+            longestStep = std::max(longestStep, seconds);
+            readTotal += seconds;
+        }
+        std::printf("100,000 items: %zu candidates read in %d steps, %.1f ms in all, longest "
+                    "step %.1f ms\n",
+                    reader.take().candidates.size(), steps, readTotal * 1e3, longestStep * 1e3);
+    }
+
     std::printf("best find | xargs sha256sum: %.3f s\n", g_baselineSeconds);
     std::printf("best candidates read (user-interface thread): %.1f ms\n", g_readSeconds * 1e3);
     std::printf("best comparison (worker): %.3f s, %lld of %d copies read\n", g_findSeconds,

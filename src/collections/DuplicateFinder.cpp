@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSet>
 
 #include <algorithm>
 #include <deque>
@@ -30,16 +29,18 @@ struct LiveLink
     QString ext;
 };
 
-// Every live link with its child's columns. The root's own link (no parent) is kept with
-// parent -1, so the root's name is known.
-std::vector<LiveLink> readLiveLinks(db::Connection &connection)
+const QString LiveJoin = QStringLiteral("SELECT ID, name, type, ext, ParentID FROM File INNER JOIN "
+                                        "FileRelation ON File.ID = FileRelation.ChildID "
+                                        "WHERE delFlag = false AND ");
+
+// The live links the condition selects, with their child's columns. The root's own link (no
+// parent) has parent -1.
+std::vector<LiveLink> readLiveLinks(db::Connection &connection, const QString &condition)
 {
     std::vector<LiveLink> links;
     db::Recordset rows;
-    rows.open(QStringLiteral("SELECT ID, name, type, ext, ParentID FROM File INNER JOIN "
-                             "FileRelation ON File.ID = FileRelation.ChildID "
-                             "WHERE delFlag = false"),
-              connection, db::CursorType::ForwardOnly, db::LockType::ReadOnly);
+    rows.open(LiveJoin + condition, connection, db::CursorType::ForwardOnly,
+              db::LockType::ReadOnly);
     for (; !rows.isEOF(); rows.moveNext()) {
         LiveLink link;
         link.childId = rows.value(0).toLongLong();
@@ -55,13 +56,13 @@ std::vector<LiveLink> readLiveLinks(db::Connection &connection)
 
 // The live collections reached from the root, each with its full path. A collection linked twice
 // is named by the path found first (the shorter).
-QHash<qint64, QString> liveCollectionPaths(const std::vector<LiveLink> &links)
+QHash<qint64, QString> liveCollectionPaths(db::Connection &connection)
 {
+    const std::vector<LiveLink> links =
+        readLiveLinks(connection, QStringLiteral("Trim(type) = 'GRO'"));
     QString rootName;
     std::map<qint64, std::vector<const LiveLink *>> children; // collections by parent
     for (const LiveLink &link : links) {
-        if (link.type != u"GRO")
-            continue;
         if (link.childId == myDB::RootId)
             rootName = link.name;
         else
@@ -89,43 +90,91 @@ QHash<qint64, QString> liveCollectionPaths(const std::vector<LiveLink> &links)
 
 } // namespace
 
+DuplicateCandidateReader::DuplicateCandidateReader(db::Connection &connection,
+                                                   const QString &databasePath, int sliceItems)
+    : m_connection(connection), m_databasePath(databasePath), m_sliceItems(std::max(1, sliceItems))
+{
+}
+
+bool DuplicateCandidateReader::step()
+{
+    if (m_done)
+        return true;
+    if (!m_started) {
+        m_library.collectionPaths = liveCollectionPaths(m_connection);
+        m_started = true;
+        return false;
+    }
+    // The next slice: the next sliceItems item IDs (a read of the key alone), then their links.
+    qint64 last = m_lastId;
+    qint64 count = 0;
+    {
+        db::Recordset ids;
+        ids.open(QStringLiteral("select top %1 ID from file where ID > %2 order by ID")
+                     .arg(m_sliceItems)
+                     .arg(m_lastId),
+                 m_connection, db::CursorType::ForwardOnly, db::LockType::ReadOnly);
+        for (; !ids.isEOF(); ids.moveNext(), ++count)
+            last = ids.value(0).toLongLong();
+        ids.close();
+    }
+    if (count > 0) {
+        const std::vector<LiveLink> links = readLiveLinks(
+            m_connection,
+            QStringLiteral("Trim(type) = 'FIL' AND ID > %1 AND ID <= %2").arg(m_lastId).arg(last));
+        std::map<qint64, DuplicateCandidate> byId;
+        for (const LiveLink &link : links) {
+            if (!m_library.collectionPaths.contains(link.parentId))
+                continue;
+            DuplicateCandidate &candidate = byId[link.childId];
+            if (candidate.path.isEmpty()) {
+                candidate.id = link.childId;
+                candidate.name = link.name;
+                candidate.ext = link.ext;
+                candidate.path =
+                    myDB::StoredCopyPath(m_databasePath, QString::number(link.childId), link.ext);
+            }
+            if (!candidate.collections.contains(link.parentId))
+                candidate.collections.append(link.parentId);
+        }
+        for (auto &[id, candidate] : byId) {
+            std::sort(candidate.collections.begin(), candidate.collections.end());
+            m_library.candidates.push_back(std::move(candidate));
+        }
+        m_itemsRead += count;
+        m_lastId = last;
+    }
+    m_done = count < m_sliceItems;
+    return m_done;
+}
+
+DuplicateLibrary DuplicateCandidateReader::take()
+{
+    return std::move(m_library);
+}
+
 DuplicateLibrary readDuplicateCandidates(db::Connection &connection, const QString &databasePath)
 {
-    const std::vector<LiveLink> links = readLiveLinks(connection);
-    DuplicateLibrary library;
-    library.collectionPaths = liveCollectionPaths(links);
-    std::map<qint64, DuplicateCandidate> byId;
-    for (const LiveLink &link : links) {
-        if (link.type != u"FIL" || !library.collectionPaths.contains(link.parentId))
-            continue;
-        DuplicateCandidate &candidate = byId[link.childId];
-        if (candidate.path.isEmpty()) {
-            const QString id = QString::number(link.childId);
-            candidate.id = link.childId;
-            candidate.name = link.name;
-            candidate.ext = link.ext;
-            candidate.path = myDB::StoredCopyPath(databasePath, id, link.ext);
-        }
-        if (!candidate.collections.contains(link.parentId))
-            candidate.collections.append(link.parentId);
+    DuplicateCandidateReader reader(connection, databasePath);
+    while (!reader.step()) {
     }
-    library.candidates.reserve(byId.size());
-    for (auto &[id, candidate] : byId) {
-        std::sort(candidate.collections.begin(), candidate.collections.end());
-        library.candidates.push_back(std::move(candidate));
-    }
-    return library;
+    return reader.take();
 }
 
 QHash<qint64, QList<qint64>> readLiveCollections(db::Connection &connection,
                                                  const QList<qint64> &ids)
 {
-    const std::vector<LiveLink> links = readLiveLinks(connection);
-    const QHash<qint64, QString> live = liveCollectionPaths(links);
-    const QSet<qint64> wanted(ids.begin(), ids.end());
     QHash<qint64, QList<qint64>> collections;
+    if (ids.isEmpty())
+        return collections;
+    const QHash<qint64, QString> live = liveCollectionPaths(connection);
+    QStringList list;
+    for (const qint64 id : ids)
+        list << QString::number(id);
+    const std::vector<LiveLink> links =
+        readLiveLinks(connection, QStringLiteral("ID IN (") + list.join(u',') + u')');
     for (const LiveLink &link : links) {
-        if (!wanted.contains(link.childId) || !live.contains(link.parentId))
+        if (!live.contains(link.parentId))
             continue;
         QList<qint64> &of = collections[link.childId];
         if (!of.contains(link.parentId))

@@ -11,8 +11,8 @@
 //    So items only in the recycle bin are not candidates. Notes ("NOT") are not candidates
 //    either: they have no stored copy, their text is a summary field the user writes. Each
 //    collection is named by its full path, the names from the library root down to it joined by
-//    "\" (as the collection picker names a destination). One pass over the links; reads nothing
-//    from the temporary directory. Throws DbError.
+//    "\" (as the collection picker names a destination). Reads nothing from the temporary
+//    directory. Throws DbError. DuplicateCandidateReader does it in slices.
 //
 // 2. findDuplicates(candidates, observer), on any thread (files only, no database): the size of
 //    every stored copy first (a stat each); only copies whose size another copy shares are read.
@@ -55,6 +55,33 @@ struct DuplicateLibrary
     QHash<qint64, QString> collectionPaths;     // every live collection: ID -> full path
 };
 
+// Step 1 in slices, so that no call holds the connection's thread long: the first step() reads
+// the live collections (one query over the collections' links), each later one the next
+// sliceItems item IDs and the live links of the files among them (an ID range, so each slice
+// costs the same however far it lies). step() returns true once everything is read; take() then
+// gives the result (candidates in ascending ID). A library changed between steps gives what each
+// slice saw. Throws DbError.
+class DuplicateCandidateReader
+{
+public:
+    DuplicateCandidateReader(db::Connection &connection, const QString &databasePath,
+                             int sliceItems = 5000);
+    bool step();
+    qint64 itemsRead() const { return m_itemsRead; }
+    DuplicateLibrary take();
+
+private:
+    db::Connection &m_connection;
+    QString m_databasePath;
+    int m_sliceItems;
+    bool m_started = false;
+    bool m_done = false;
+    qint64 m_lastId = -1;
+    qint64 m_itemsRead = 0;
+    DuplicateLibrary m_library;
+};
+
+// All of step 1 at once.
 DuplicateLibrary readDuplicateCandidates(db::Connection &connection, const QString &databasePath);
 
 // The live collections linking each of `ids` (items without one are left out), by the rule of

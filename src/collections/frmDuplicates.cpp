@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -106,6 +107,7 @@ frmDuplicates::frmDuplicates(LibraryRegister &libraries, QWidget *owner)
 
     connect(cmdKeep, &QPushButton::clicked, this, &frmDuplicates::cmdKeep_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
+        m_cancelled = true;
         m_scan->cancel();
         lblStatus->setText(QStringLiteral("Cancelling ..."));
         cmdCancel->setEnabled(false);
@@ -120,12 +122,13 @@ frmDuplicates::~frmDuplicates() = default; // the scan (a child) stops and waits
 
 bool frmDuplicates::isSearching() const
 {
-    return m_scan->isRunning();
+    return m_reader || m_scan->isRunning();
 }
 
 void frmDuplicates::reject()
 {
-    // Closing stops the search at its next chunk; the scan's destructor waits for that.
+    // Closing stops the search at its next slice or chunk; the scan's destructor waits for that.
+    m_cancelled = true;
     m_scan->cancel();
     QDialog::reject();
 }
@@ -140,6 +143,7 @@ void frmDuplicates::find()
     txtSkipped->hide();
     cmdKeep->setEnabled(false);
     prgScan->setValue(0);
+    m_cancelled = false;
     db::Connection *connection = m_libraries.connectionOrNull(LibIdx);
     if (!connection) {
         endSearch(QStringLiteral("The library is not open."));
@@ -147,18 +151,48 @@ void frmDuplicates::find()
     }
     m_path = m_libraries.Path(LibIdx);
     setWindowTitle(Title + QStringLiteral(" - ") + m_path);
-    collections::DuplicateLibrary library;
+    m_reader = std::make_unique<collections::DuplicateCandidateReader>(*connection, m_path);
+    lblStatus->setText(QStringLiteral("Reading the library ..."));
+    cmdCancel->setEnabled(true);
+    QTimer::singleShot(0, this, &frmDuplicates::readStep);
+}
+
+void frmDuplicates::readStep()
+{
+    // One slice per round of the event loop, so the windows stay usable while a large library
+    // is read.
+    if (!m_reader)
+        return;
+    if (m_cancelled) {
+        m_reader.reset();
+        endSearch(QStringLiteral("The search was cancelled."));
+        return;
+    }
+    if (!m_libraries.connectionOrNull(LibIdx) || m_libraries.Path(LibIdx) != m_path) {
+        m_reader.reset();
+        endSearch(QStringLiteral("The library is not open."));
+        return;
+    }
+    bool done = false;
     try {
-        library = collections::readDuplicateCandidates(*connection, m_path);
+        done = m_reader->step();
     } catch (const db::DbError &e) {
+        m_reader.reset();
         endSearch(QStringLiteral("The search failed: ") + e.message());
         return;
     }
+    if (!done) {
+        lblStatus->setText(QStringLiteral("Reading the library ... %1 items")
+                               .arg(QLocale().toString(m_reader->itemsRead())));
+        QTimer::singleShot(0, this, &frmDuplicates::readStep);
+        return;
+    }
+    collections::DuplicateLibrary library = m_reader->take();
+    m_reader.reset();
     m_collectionPaths = std::move(library.collectionPaths);
     m_candidates = qint64(library.candidates.size());
     lblStatus->setText(QStringLiteral("Reading the sizes of %1 stored copies ...")
                            .arg(QLocale().toString(m_candidates)));
-    cmdCancel->setEnabled(true);
     m_scan->start(std::move(library.candidates));
 }
 

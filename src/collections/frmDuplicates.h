@@ -2,13 +2,13 @@
 // frmDuplicates: the window of "Find Duplicates ..." in a library root's menu. Modeless, like the
 // library check beside it; it searches one open library (LibIdx, set before find()).
 //
-// find() reads the candidates (collections::readDuplicateCandidates, one query on this thread)
-// and hands the stored copies to a DuplicateScan, whose worker thread compares them while the
-// window stays usable: lblStatus and prgScan show the stage and its progress, cmdCancel stops the
-// search (so do Escape and closing the window). The groups then fill tvGroups, one top-level row
-// per group ("N items of S bytes") with one child row per item: name, ID, size and the full
-// paths of the collections that link it. Stored copies that could not be compared are listed in
-// txtSkipped with the reason.
+// find() reads the candidates (collections::DuplicateCandidateReader, one slice per round of the
+// event loop) and hands the stored copies to a DuplicateScan, whose worker thread compares them
+// while the window stays usable: lblStatus and prgScan show the stage and its progress,
+// cmdCancel stops the search (so do Escape and closing the window). The groups then fill tvGroups,
+// one top-level row per group ("N items of S bytes") with one child row per item: name, ID, size
+// and the full paths of the collections that link it. Stored copies that could not be compared are
+// listed in txtSkipped with the reason.
 //
 // Keeping: with an item row current, cmdKeep ("&Keep", the default button, so Enter works in the
 // list) asks once and then keeps that item (collections::keepDuplicate): it is linked into every
@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QString>
+#include <memory>
 
 class QLabel;
 class QPlainTextEdit;
@@ -85,6 +86,7 @@ protected:
     void reject() override;
 
 private:
+    void readStep();
     void onProgress(collections::DuplicateStage stage, qint64 done, qint64 total);
     void onFinished();
     void fillGroups(const std::vector<collections::DuplicateGroup> &groups);
@@ -92,7 +94,9 @@ private:
     void endSearch(const QString &status);
 
     LibraryRegister &m_libraries;
+    std::unique_ptr<collections::DuplicateCandidateReader> m_reader; // while reading
     collections::DuplicateScan *m_scan = nullptr;
+    bool m_cancelled = false;
     QString m_path; // the library searched
     QHash<qint64, QString> m_collectionPaths;
     qint64 m_candidates = 0;

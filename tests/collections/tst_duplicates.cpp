@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -290,6 +291,54 @@ private Q_SLOTS:
         QVERIFY(!library.collectionPaths.contains(old.toLongLong()));
     }
 
+    // Read in slices of any size, the candidates are those of one read: each file once, with all
+    // its live collections, whichever slice its links fall in.
+    void readerSlices_data()
+    {
+        QTest::addColumn<int>("slice");
+        for (const int slice : {1, 2, 3, 7, 10000})
+            QTest::addRow("%d items", slice) << slice;
+    }
+    void readerSlices()
+    {
+        QFETCH(int, slice);
+        test::TestLibrary lib;
+        LibraryContent content(lib.connection());
+        const QString one = content.collection(QStringLiteral("0"), QStringLiteral("One"));
+        QStringList expected;
+        for (int i = 0; i < 5; ++i) {
+            const QString id = storedFile(content, lib.path(), one, QString::number(i), "x");
+            if (i == 3)
+                content.deleteLink(one, id);
+            else
+                expected << id + QStringLiteral(": 0 ") + one;
+            if (i != 3)
+                content.link(QStringLiteral("0"), id);
+            if (i == 1)
+                content.note(one, QStringLiteral("note"));
+        }
+        const QString later = content.collection(one, QStringLiteral("Later"));
+        content.link(later, expected.first().section(u':', 0, 0));
+        expected.first() += u' ' + later;
+
+        DuplicateCandidateReader reader(lib.connection(), lib.path(), slice);
+        int steps = 1;
+        while (!reader.step())
+            ++steps;
+        const qint64 items =
+            test::scalar(lib.connection(), "select count(*) from file").toLongLong();
+        QCOMPARE(reader.itemsRead(), items);
+        QCOMPARE(steps, int(items / slice) + 2); // the collections, then every slice
+        QStringList read;
+        for (const DuplicateCandidate &candidate : reader.take().candidates) {
+            QStringList parents;
+            for (const qint64 parent : candidate.collections)
+                parents << QString::number(parent);
+            read << QString::number(candidate.id) + QStringLiteral(": ") + parents.join(u' ');
+        }
+        QCOMPARE(read, expected);
+    }
+
     // The observer's false ends the search there, in either stage, with no groups.
     void cancelEndsTheSearch_data()
     {
@@ -473,21 +522,21 @@ private Q_SLOTS:
         Window t;
         for (const char *name : {"a", "b"})
             t.file(QStringLiteral("0"), QString::fromLatin1(name), "dup");
-        frmDuplicates dialog(t.main.libraries(), &t.main);
-        dialog.LibIdx = t.lib;
-        QSemaphore reached;
         QSemaphore resume;
-        std::atomic<bool> first{true};
+        std::atomic<bool> held{false};
+        frmDuplicates dialog(t.main.libraries(), &t.main);
+        // Lets the worker go before the dialog waits for it, whatever the test's outcome.
+        const auto release = qScopeGuard([&] { resume.release(); });
+        dialog.LibIdx = t.lib;
         dialog.scan().setStepHook([&] {
-            if (first.exchange(false)) {
-                reached.release();
+            if (!held.exchange(true))
                 resume.acquire();
-            }
         });
         QSignalSpy finished(&dialog, &frmDuplicates::searchFinished);
         dialog.show();
         dialog.find();
-        QVERIFY(reached.tryAcquire(1, 30000)); // the worker is held at its first step
+        // The library read, the worker held at its first step.
+        QTRY_VERIFY_WITH_TIMEOUT(held.load(), 30000);
         QVERIFY(dialog.isSearching());
         QVERIFY(dialog.cmdCancel->isEnabled());
         dialog.cmdCancel->click();
