@@ -548,6 +548,27 @@ private Q_SLOTS:
         QVERIFY(!dialog.cmdCancel->isEnabled());
     }
 
+    // Cancel pressed before the library is read ends the search before the worker starts.
+    void cancelWhileReading()
+    {
+        Window t;
+        t.file(QStringLiteral("0"), QStringLiteral("a"), "dup");
+        t.file(QStringLiteral("0"), QStringLiteral("b"), "dup");
+        frmDuplicates dialog(t.main.libraries(), &t.main);
+        dialog.LibIdx = t.lib;
+        std::atomic<bool> scanned{false};
+        dialog.scan().setStepHook([&] { scanned = true; });
+        QSignalSpy finished(&dialog, &frmDuplicates::searchFinished);
+        dialog.show();
+        dialog.find();
+        QVERIFY(dialog.isSearching());
+        dialog.cmdCancel->click();
+        QVERIFY(finished.wait(30000));
+        QVERIFY(!dialog.isSearching());
+        QVERIFY(!scanned);
+        QCOMPARE(dialog.lblStatus->text(), QStringLiteral("The search was cancelled."));
+    }
+
     // The window works from the keyboard: the list has the focus, Down moves to the next item,
     // Enter keeps it.
     void keyboardKeepsTheCurrentItem()
