@@ -88,8 +88,6 @@ frmDuplicates::frmDuplicates(LibraryRegister &libraries, QWidget *owner)
     cmdCancel->setEnabled(false);
     cmdClose = new QPushButton(QStringLiteral("Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdKeep);
