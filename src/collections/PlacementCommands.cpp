@@ -131,6 +131,34 @@ bool PlacementCommands::copyItems(qint16 srcLibIdx, const Destination &to, const
                                           topLevelDone);
 }
 
+QStringList PlacementCommands::linkUnder(db::Connection &connection, const QString &destinationId,
+                                         const QStringList &ids)
+{
+    QStringList toLink = ids;
+    {
+        db::Recordset rs;
+        rs.open(QStringLiteral("select * from FileRelation where ParentID =") + destinationId,
+                connection, db::CursorType::Keyset, db::LockType::Optimistic);
+        if (!rs.isEOF()) {
+            // A link under the destination, live or in the recycle bin, stays as it is.
+            for (const QString &id : ids) {
+                rs.moveFirst();
+                rs.find(QStringLiteral("ChildID=") + id);
+                if (!rs.isEOF())
+                    toLink.removeOne(id);
+            }
+        }
+    }
+    for (const QString &id : std::as_const(toLink)) {
+        connection.execute(QStringLiteral("INSERT INTO FileRelation ") +
+                           QStringLiteral("(ParentID,ChildID) VALUES (") + destinationId +
+                           QLatin1Char(',') + id + QLatin1Char(')'));
+        connection.execute(QStringLiteral("Update file set linknum = linknum + 1 ") +
+                           QStringLiteral("where ID = ") + id);
+    }
+    return toLink;
+}
+
 // ------------------------------------------------------------------ list commands
 
 void PlacementCommands::addToCollection()
@@ -167,29 +195,8 @@ void PlacementCommands::addToCollection()
             if (libIdx == current.libIdx && to.id == current.itemId)
                 continue; // the items are in the destination already
             db::Connection &connection = m_libraries.Connection(libIdx);
-            QStringList toLink = ids;
             db::Transaction transaction(connection);
-            {
-                db::Recordset rs;
-                rs.open(QStringLiteral("select * from FileRelation where ParentID =") + to.id,
-                        connection, db::CursorType::Keyset, db::LockType::Optimistic);
-                if (!rs.isEOF()) {
-                    // A link under the destination, live or in the recycle bin, stays as it is.
-                    for (const QString &id : ids) {
-                        rs.moveFirst();
-                        rs.find(QStringLiteral("ChildID=") + id);
-                        if (!rs.isEOF())
-                            toLink.removeOne(id);
-                    }
-                }
-            }
-            for (const QString &id : std::as_const(toLink)) {
-                connection.execute(QStringLiteral("INSERT INTO FileRelation ") +
-                                   QStringLiteral("(ParentID,ChildID) VALUES (") + to.id +
-                                   QLatin1Char(',') + id + QLatin1Char(')'));
-                connection.execute(QStringLiteral("Update file set linknum = linknum + 1 ") +
-                                   QStringLiteral("where ID = ") + id);
-            }
+            linkUnder(connection, to.id, ids);
             transaction.commit();
             linked = true;
         }

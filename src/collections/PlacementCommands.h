@@ -38,8 +38,9 @@ class QWidget;
 namespace zelvik {
 
 namespace db {
+class Connection;
 class FaultInjector;
-}
+} // namespace db
 
 class LibraryRegister;
 class ListView;
@@ -67,6 +68,13 @@ public:
     void moveToCollection();
     void copyTo();
     void moveTo();
+
+    // The links of "Add to Collection" in one library: each of `ids` that has no link under
+    // `destinationId` yet gets a live one and its linknum raised by one; a link already there,
+    // live or in the recycle bin, stays as it is. Returns the IDs linked. Opens no transaction
+    // (the caller's holds the statements together). Throws DbError.
+    static QStringList linkUnder(db::Connection &connection, const QString &destinationId,
+                                 const QStringList &ids);
 
     // The progress window of the last copy while it is open (null otherwise).
     frmCopyToCol *copyWindow() const;

@@ -156,6 +156,22 @@ RecycleBin::RecycleBin(LibraryRegister &libraries, TreeView &tree, ListView &lis
 
 RecycleBin::~RecycleBin() = default;
 
+qint64 RecycleBin::deleteLink(db::Connection &connection, const QString &parentId,
+                              const QString &itemId)
+{
+    return connection.execute(QStringLiteral("Update FileRelation SET delFlag = true ") +
+                              QStringLiteral("WHERE ParentID =") + parentId +
+                              QStringLiteral(" and ChildID =") + itemId);
+}
+
+qint64 RecycleBin::restoreLink(db::Connection &connection, const QString &parentId,
+                               const QString &itemId)
+{
+    return connection.execute(QStringLiteral("UPDATE FileRelation SET delFlag=false ") +
+                              QStringLiteral(" WHERE ParentID=") + parentId +
+                              QStringLiteral(" AND ChildID=") + itemId);
+}
+
 void RecycleBin::moveNodeUnder(qint16 libIdx, const QString &id, const QString &newParentId)
 {
     const TreeNode node = m_tree.find(myDB::NodeKey(libIdx, id));
@@ -190,10 +206,7 @@ void RecycleBin::deleteSelectedItems()
     const QString bin = QString::number(myDB::RecycleBinId);
     for (const Entry &e : entries) {
         try {
-            m_libraries.Connection(e.libIdx).execute(
-                QStringLiteral("Update FileRelation SET delFlag = true ") +
-                QStringLiteral("WHERE ParentID =") + e.parentId + QStringLiteral(" and ChildID =") +
-                e.itemId);
+            deleteLink(m_libraries.Connection(e.libIdx), e.parentId, e.itemId);
         } catch (const db::DbError &error) {
             report(error);
             continue;
@@ -371,9 +384,7 @@ void RecycleBin::restore(bool selectedOnly)
         if (!connection)
             continue;
         try {
-            connection->execute(QStringLiteral("UPDATE FileRelation SET delFlag=false ") +
-                                QStringLiteral(" WHERE ParentID=") + e.parentId +
-                                QStringLiteral(" AND ChildID=") + e.itemId);
+            restoreLink(*connection, e.parentId, e.itemId);
         } catch (const db::DbError &error) {
             report(error);
             continue;

@@ -32,8 +32,9 @@ class QWidget;
 namespace zelvik {
 
 namespace db {
+class Connection;
 class FaultInjector;
-}
+} // namespace db
 
 class LibraryRegister;
 class ListView;
@@ -70,6 +71,14 @@ public:
     void restoreAll();
     void purgeSelected();
     void restoreSelected();
+
+    // The statements of deleting one link (parentId, itemId) to the recycle bin, as the list's
+    // "Delete" runs it, and of restoring it, as the restore commands run it; linknum stays.
+    // Return the rows changed. Throw DbError.
+    static qint64 deleteLink(db::Connection &connection, const QString &parentId,
+                             const QString &itemId);
+    static qint64 restoreLink(db::Connection &connection, const QString &parentId,
+                              const QString &itemId);
 
     // The test seam of the purge (not owned).
     void setFaultInjector(db::FaultInjector *faults) { m_faults = faults; }

@@ -20,7 +20,7 @@ const QHash<QString, QStringList> &layoutTable()
           QStringLiteral("mnupop_lib_ren"), QStringLiteral("mnupop_lib_rm"),
           QStringLiteral("-mnupop_lib_bar1"), QStringLiteral("mnupop_lib_optmp"),
           QStringLiteral("-mnupop_lib_bar3"), QStringLiteral("popmnu_lib_pro"),
-          QStringLiteral("popmnu_lib_check")}},
+          QStringLiteral("popmnu_lib_check"), QStringLiteral("popmnu_lib_dupes")}},
         {QStringLiteral("mnupop_tv"),
          {QStringLiteral("mnupop_tv_addgp"), QStringLiteral("mnupop_tv_newquery"),
           QStringLiteral("-mnupop_tv_bar1"), QStringLiteral("mnupop_tv_rm"),

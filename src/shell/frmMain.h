@@ -21,6 +21,7 @@
 //   setupLayout()       src/shell/LayoutSetup.cpp          (pane arrangements, bars, font, title)
 //   setupCombining()    src/browse/CombiningSetup.cpp      (combining checked nodes)
 //   setupRecycleBin()   src/collections/RecycleBinSetup.cpp (delete, restore, purge)
+//   setupDuplicates()   src/collections/DuplicatesSetup.cpp (duplicate finder)
 //   setupKeyboard()     src/shell/KeyboardSetup.cpp        (accessible names of the panes)
 // The context menus' make-up (order, separators) is one table in src/shell/MenuLayout.cpp: a
 // setup function only adds its actions, named as the table names them (placeMenuEntry).
@@ -263,6 +264,7 @@ private:
     void setupLayout();       // src/shell/LayoutSetup.cpp
     void setupCombining();    // src/browse/CombiningSetup.cpp
     void setupRecycleBin();   // src/collections/RecycleBinSetup.cpp
+    void setupDuplicates();   // src/collections/DuplicatesSetup.cpp
     void setupKeyboard();     // src/shell/KeyboardSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)

@@ -131,10 +131,11 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(namesOf(*main.mnupop_tv_ns), (QStringList{"mnupop_lib_new", "mnupop_lib_open"}));
-        QCOMPARE(namesOf(*main.mnupop_lib),
-                 (QStringList{"mnupop_lib_newgp", "mnupop_lib_bar0", "mnupop_lib_ren",
-                              "mnupop_lib_rm", "mnupop_lib_bar1", "mnupop_lib_optmp",
-                              "mnupop_lib_bar3", "popmnu_lib_pro", "popmnu_lib_check"}));
+        QCOMPARE(
+            namesOf(*main.mnupop_lib),
+            (QStringList{"mnupop_lib_newgp", "mnupop_lib_bar0", "mnupop_lib_ren", "mnupop_lib_rm",
+                         "mnupop_lib_bar1", "mnupop_lib_optmp", "mnupop_lib_bar3", "popmnu_lib_pro",
+                         "popmnu_lib_check", "popmnu_lib_dupes"}));
         const QStringList tv = namesOf(*main.mnupop_tv);
         QCOMPARE(tv.mid(0, 2), (QStringList{"mnupop_tv_addgp", "mnupop_tv_newquery"}));
         QCOMPARE(tv.last(), QStringLiteral("mnupop_tv_summary"));

@@ -112,8 +112,8 @@ class TestLibraryProperties : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // "Property" ends the menu's own entries, after its separator; only the library check,
-    // a later command, comes after it.
+    // "Property" ends the menu's own entries, after its separator; only the library check and
+    // the duplicate finder, later commands, come after it.
     void propertyIsTheLastEntryOfTheLibraryMenu()
     {
         MainWindowFixture w;
@@ -127,8 +127,10 @@ private Q_SLOTS:
         QVERIFY(at >= 1);
         QCOMPARE(actions[at]->text(), QStringLiteral("Property"));
         QVERIFY(actions.at(at - 1)->isSeparator());
+        QStringList after;
         for (qsizetype i = at + 1; i < actions.size(); ++i)
-            QCOMPARE(actions[i]->objectName(), QStringLiteral("popmnu_lib_check"));
+            after << actions[i]->objectName();
+        QCOMPARE(after, (QStringList{"popmnu_lib_check", "popmnu_lib_dupes"}));
     }
 
     void dialogShowsTheLibrary()
