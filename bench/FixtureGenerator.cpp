@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace zelvik::bench {
 
@@ -33,6 +35,16 @@ FixtureShape FixtureShape::oneCollection(int files)
     return FixtureShape{files + 1, 1, files + 1, 1, 10};
 }
 
+FixtureShape FixtureShape::bigCollectionAmong(int files, int collections)
+{
+    const int others = 10 * (collections - 1);
+    FixtureShape shape{collections + files + others, collections, collections + files + others, 1,
+                       10};
+    shape.packedFiles = files;
+    shape.shuffledLinks = true;
+    return shape;
+}
+
 qint64 FixtureShape::parentOf(int k) const
 {
     Q_ASSERT(k >= 0 && k < collections);
@@ -42,7 +54,9 @@ qint64 FixtureShape::parentOf(int k) const
 int FixtureShape::filesIn(int k) const
 {
     Q_ASSERT(k >= 0 && k < collections);
-    const int first = files() / collections + (k < files() % collections ? 1 : 0);
+    const int spread = files() - packedFiles; // linked round the collections
+    const int first =
+        (k == 0 ? packedFiles : 0) + spread / collections + (k < spread % collections ? 1 : 0);
     // Second links go from file j to collection (j + C/2) % C: the files j = r (mod C).
     const int r = ((k - collections / 2) % collections + collections) % collections;
     const int second = extraLinks() / collections + (r < extraLinks() % collections ? 1 : 0);
@@ -60,7 +74,8 @@ bool FixtureShape::isValid() const
 {
     // A second link must go to another collection, so files linked twice need two collections.
     return collections >= 1 && fanout >= 1 && items >= collections && links >= items &&
-           extraLinks() <= files() && (extraLinks() == 0 || collections >= 2);
+           packedFiles >= 0 && packedFiles <= files() && extraLinks() <= files() &&
+           (extraLinks() == 0 || collections >= 2);
 }
 
 QString templatePath()
@@ -276,14 +291,22 @@ void writeItems(sqlite3 *db, const FixtureShape &shape)
         item.textOrNull(17, abstract);
         item.run();
     }
+    // The files' links as (collection, file) pairs: first links, then second links.
+    std::vector<std::pair<qint64, qint64>> links;
+    links.reserve(size_t(files + extra));
     for (int j = 0; j < files; ++j) {
-        link.integer(1, shape.collectionId(j % c));
-        link.integer(2, shape.fileId(j));
-        link.run();
+        const int k = j < shape.packedFiles ? 0 : (j - shape.packedFiles) % c;
+        links.emplace_back(shape.collectionId(k), shape.fileId(j));
     }
-    for (int j = 0; j < extra; ++j) {
-        link.integer(1, shape.collectionId((j + c / 2) % c));
-        link.integer(2, shape.fileId(j));
+    for (int j = 0; j < extra; ++j)
+        links.emplace_back(shape.collectionId((j + c / 2) % c), shape.fileId(j));
+    if (shape.shuffledLinks) {
+        for (size_t i = links.size(); i > 1; --i) // Fisher-Yates with the fixture's generator
+            std::swap(links[i - 1], links[size_t(random.next() % quint64(i))]);
+    }
+    for (const auto &[parent, child] : links) {
+        link.integer(1, parent);
+        link.integer(2, child);
         link.run();
     }
 }
@@ -328,12 +351,17 @@ QString makeLibrary(const QString &folder, const FixtureShape &shape)
                  .arg(shape.fanout));
     if (!QDir().mkpath(folder))
         fail(QStringLiteral("cannot make the folder '%1'").arg(folder));
-    const QString path = QFileInfo(QDir(folder).filePath(QStringLiteral("fixture-%1-%2-%3-%4.mdb")
-                                                             .arg(shape.items)
-                                                             .arg(shape.collections)
-                                                             .arg(shape.links)
-                                                             .arg(shape.seed)))
-                             .absoluteFilePath();
+    QString name = QStringLiteral("fixture-%1-%2-%3-%4")
+                       .arg(shape.items)
+                       .arg(shape.collections)
+                       .arg(shape.links)
+                       .arg(shape.seed);
+    if (shape.packedFiles > 0)
+        name += QStringLiteral("-p%1").arg(shape.packedFiles);
+    if (shape.shuffledLinks)
+        name += QStringLiteral("-shuffled");
+    const QString path =
+        QFileInfo(QDir(folder).filePath(name + QStringLiteral(".mdb"))).absoluteFilePath();
     if (!QFileInfo::exists(templatePath()))
         fail(QStringLiteral("the template '%1' is missing (build zelvik_template)")
                  .arg(templatePath()));

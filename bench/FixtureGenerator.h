@@ -43,6 +43,13 @@ struct FixtureShape
     int links = 150;      // link rows of the new items: items <= links <= items + files()
     quint32 seed = 1;     // draws the column values, never the shape
     int fanout = 10;      // children per collection in the nesting (at least 1)
+    // Files 0 .. packedFiles-1 have their first link into collection 0; file j >= packedFiles
+    // into collection (j - packedFiles) % C (0: every file j into j % C, as described above).
+    int packedFiles = 0;
+    // The files' link rows (first and second links together) written in an order shuffled by
+    // `seed`, as after years of imports, instead of file by file; the rowids above then no longer
+    // hold. The library's file name ends in "-shuffled".
+    bool shuffledLinks = false;
 
     // 100 items: 10 collections (3 under the root, 7 below them) and 90 files, 150 links.
     static FixtureShape small();
@@ -51,6 +58,9 @@ struct FixtureShape
     // One collection (ID 100, under the root) holding `files` files (IDs 101 .. 100 + files),
     // each linked once.
     static FixtureShape oneCollection(int files);
+    // `collections` collections nested as large() nests them, the first (ID 100) holding `files`
+    // files linked once, every other collection 10 files; links in shuffled order.
+    static FixtureShape bigCollectionAmong(int files, int collections);
 
     int files() const { return items - collections; }
     int extraLinks() const { return links - items; }
