@@ -121,6 +121,7 @@ Timing g_rows;
 Timing g_unsorted;
 Timing g_leave;
 Timing g_newItem;
+Timing g_newItemSelected;
 size_t g_listHeapBytes = 0;
 size_t g_listBytes = 0;
 size_t g_textBytes = 0;
@@ -201,14 +202,12 @@ void BM_SelectCollection(benchmark::State &state)
     frmMain &m = *g_world->main;
     for (auto _ : state) {
         emptyList(m);
-        const size_t before = heapInUse();
         const double cpu = threadCpuSeconds();
         const auto start = Clock::now();
         m.selectNode(g_world->node);
         QApplication::processEvents(); // the view lays the rows out and paints
         const double elapsed = seconds(Clock::now() - start);
         state.SetIterationTime(elapsed);
-        Q_UNUSED(before);
         g_fill.add(elapsed, threadCpuSeconds() - cpu);
         if (m.lvListView->Count() != ItemCount)
             state.SkipWithError("the list does not hold every item");
@@ -371,14 +370,25 @@ void BM_LeaveCollection(benchmark::State &state)
 }
 
 // New Note's refresh: a note added to the listed collection, then the window's one refresh
-// (rs re-run, the list refilled, the selection kept).
+// (rs re-run, the list refilled). With range(0) = 1 an item in the middle of the list is
+// selected: the refresh keeps it and shows its summary again (finding its row in rs).
 void BM_RefillAfterNewItem(benchmark::State &state)
 {
     frmMain &m = *g_world->main;
     ListView &list = *m.lvListView;
+    const bool selecting = state.range(0) == 1;
+    Timing &timing = selecting ? g_newItemSelected : g_newItem;
     m.selectNode(g_world->node);
     QApplication::processEvents();
-    int round = 0;
+    QString selectedKey;
+    if (selecting) {
+        const ListItem middle = list.ListItems(list.Count() / 2);
+        list.setSelectedItem(middle);
+        selectedKey = middle.Key();
+    }
+    // Names never used before in either run: a name equal to a listed one sorts by the query's
+    // order alone, which the short refresh leaves to a full refill.
+    static int round = 0;
     for (auto _ : state) {
         const QString id =
             myDB::NewItem(m.Connection(0), CollectionId, QStringLiteral("new note %1").arg(++round),
@@ -390,9 +400,11 @@ void BM_RefillAfterNewItem(benchmark::State &state)
         QApplication::processEvents();
         const double elapsed = seconds(Clock::now() - start);
         state.SetIterationTime(elapsed);
-        g_newItem.add(elapsed, threadCpuSeconds() - cpu);
+        timing.add(elapsed, threadCpuSeconds() - cpu);
         if (list.Count() != before + 1 || list.find(myDB::ItemKey(0, id, CollectionId)).isNull())
             state.SkipWithError("the new item is not listed");
+        if (selecting && (list.SelectedItem().isNull() || list.SelectedItem().Key() != selectedKey))
+            state.SkipWithError("the selection was lost");
     }
 }
 
@@ -406,7 +418,12 @@ BENCHMARK(BM_SortByHeader)->UseManualTime()->Iterations(6)->Unit(benchmark::kMil
 BENCHMARK(BM_RefillAfterRename)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LeaveCollection)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 // Last: it adds items to the listed collection.
-BENCHMARK(BM_RefillAfterNewItem)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefillAfterNewItem)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
@@ -481,6 +498,7 @@ int main(int argc, char **argv)
     line("refill after a rename (rs re-run, FreshLV, summary)", g_refill);
     line("leaving the collection (a small one selected)", g_leave);
     line("refill after one new item (RefreshList)", g_newItem);
+    line("the same with an item selected (its summary shown again)", g_newItemSelected);
     line("sqlite3 printing the same query", g_sqlite);
     if (g_textBytes > 0)
         std::printf("list memory: %.1f MB (%.0f bytes per item), of it the shown texts %.1f MB; "

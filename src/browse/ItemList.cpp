@@ -30,6 +30,7 @@
 #include <QStringBuilder>
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -71,18 +72,28 @@ QString idText(const QVariant &value)
     return trimBlanks(value.toString());
 }
 
-// The item ID of an item key (its second word), or -1.
+// The item ID of an item key (its second word, plain decimal digits), or -1. Run on every listed
+// key by a refresh, so read by hand: Qt's conversion costs a buffer per call.
 qint64 idOfKey(QStringView key)
 {
-    const qsizetype first = key.indexOf(u' ');
-    if (first < 0)
+    const char16_t *c = key.utf16();
+    const char16_t *end = c + key.size();
+    while (c < end && *c != u' ')
+        ++c;
+    if (c == end)
         return -1;
-    qsizetype end = key.indexOf(u' ', first + 1);
-    if (end < 0)
-        end = key.size();
-    bool ok = false;
-    const qint64 id = key.sliced(first + 1, end - first - 1).toLongLong(&ok);
-    return ok ? id : -1;
+    ++c;
+    qint64 id = 0;
+    int digits = 0;
+    for (; c < end && *c != u' '; ++c, ++digits) {
+        if (*c < u'0' || *c > u'9')
+            return -1;
+        const int digit = *c - u'0';
+        if (id > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return -1;
+        id = id * 10 + digit;
+    }
+    return digits > 0 ? id : -1;
 }
 
 } // namespace
@@ -337,12 +348,16 @@ bool ItemList::applyChanges(const TreeNode &node, db::Recordset &rs, const std::
     std::vector<ListItem> added;
     QString failure;
     bool stopped = false;
+    bool unreadable = false; // a key whose ID this cannot tell: the full refill decides
     {
         ListView::UpdateGuard batch(list);
-        list.RemoveWhere([&ids](QStringView key) {
-            return std::binary_search(ids.begin(), ids.end(), idOfKey(key));
+        list.RemoveWhere([&ids, &unreadable](QStringView key) {
+            const qint64 id = idOfKey(key);
+            unreadable = unreadable || id < 0;
+            return std::binary_search(ids.begin(), ids.end(), id);
         });
-        failure = fill(list, changed, stopped, &added);
+        if (!unreadable)
+            failure = fill(list, changed, stopped, &added);
         if (stopped) {
             // As a full refill the user stops: nothing listed, `rs` closed.
             list.Clear();
@@ -352,7 +367,7 @@ bool ItemList::applyChanges(const TreeNode &node, db::Recordset &rs, const std::
     list.Refresh();
     if (stopped)
         return true;
-    if (!failure.isEmpty())
+    if (!failure.isEmpty() || unreadable)
         return false; // the full refill shows the message
     for (const ListItem &item : added) {
         if (list.hasSortTie(item))

@@ -240,9 +240,11 @@ void ListModel::removeAt(int row)
 
 int ListModel::removeIf(const std::function<bool(QStringView key)> &doomed)
 {
+    // In slot order: the records and their keys are then read in the order they lie in memory.
     std::vector<quint32> gone;
-    for (const quint32 slot : m_rows) {
-        if (doomed(m_texts.view(m_items[slot].key)))
+    for (quint32 slot = 0; slot < quint32(m_items.size()); ++slot) {
+        const Item &item = m_items[slot];
+        if (item.generation != 0 && doomed(m_texts.view(item.key)))
             gone.push_back(slot);
     }
     if (gone.empty())
