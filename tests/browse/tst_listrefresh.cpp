@@ -4,6 +4,8 @@
 #include "BrowseWindow.h"
 #include "TestMain.h"
 #include "browse/ItemList.h"
+#include "browse/ListChanges.h"
+#include "store/engine/Connection.h"
 #include "store/engine/Recordset.h"
 
 #include <QComboBox>
@@ -150,6 +152,36 @@ private Q_SLOTS:
         w.main().rs->requery();
         w.main().FreshLV(node);
         QCOMPARE(second, snapshot(w));
+    }
+
+    // The log holds what this connection committed, no more: a rolled-back write leaves nothing,
+    // another connection's commit or a log never started makes the answer incomplete.
+    void theLogHoldsTheCommittedItemsOfItsConnection()
+    {
+        BrowseWindow w;
+        LibraryContent &c = w.content();
+        const QString p = c.collection(QStringLiteral("0"), QStringLiteral("Papers"));
+        const QString a = c.file(p, QStringLiteral("a"), QStringLiteral("pdf"));
+        const QString b = c.file(p, QStringLiteral("b"), QStringLiteral("pdf"));
+        w.open();
+        db::Connection &connection = w.main().Connection(0);
+        const qint64 version = ListChanges::dataVersion(connection);
+        QVERIFY(version >= 0);
+        QVERIFY(!ListChanges::take(connection, version).complete); // never started
+
+        QVERIFY(ListChanges::start(connection));
+        connection.begin();
+        w.content().execute(QStringLiteral("UPDATE file SET name = 'x' WHERE ID = ") + a);
+        connection.rollback();
+        w.content().deleteLink(p, b);
+        const ListChanges::Delta delta = ListChanges::take(connection, version);
+        QVERIFY(delta.complete);
+        QCOMPARE(delta.ids, std::vector<qint64>({b.toLongLong()}));
+        QVERIFY(ListChanges::take(connection, version).ids.empty()); // taken once
+
+        LibraryContent other(w.path());
+        other.execute(QStringLiteral("UPDATE file SET name = 'y' WHERE ID = ") + a);
+        QVERIFY(!ListChanges::take(connection, version).complete);
     }
 
     // The window's refresh takes the short way and shows the new item at its sorted place.
