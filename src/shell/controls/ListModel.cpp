@@ -481,6 +481,7 @@ void ListModel::trimRoom()
     trimVector(m_free);
     for (std::vector<double> &values : m_sortValues)
         trimVector(values);
+    m_texts.trim();
 }
 
 void ListModel::setSorted(bool sorted)

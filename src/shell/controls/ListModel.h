@@ -201,7 +201,8 @@ private:
     void growCells(Item &item, int count);
     void ensureRows() const;
     // After a batch: the room the vectors grew by beyond what the items use goes back (a fill
-    // of unknown size grows them by doubling), so the list holds about what it shows.
+    // of unknown size grows them by doubling), and so do the arena's unused chunks, so the list
+    // holds about what it shows.
     void trimRoom();
     void renumberFrom(size_t row);
     size_t sortedPlace(QStringView text, quint64 generation) const;

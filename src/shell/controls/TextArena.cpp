@@ -46,6 +46,15 @@ void TextArena::clear()
     m_units = 0;
 }
 
+void TextArena::trim()
+{
+    const size_t used = size_t(m_end / ChunkUnits) + 1;
+    if (m_chunks.size() > used) {
+        m_chunks.resize(used);
+        m_chunks.shrink_to_fit();
+    }
+}
+
 size_t TextArena::bytes() const
 {
     return (m_chunks.size() * ChunkUnits + m_longUnits) * sizeof(char16_t) +

@@ -41,6 +41,9 @@ public:
     }
     // Forgets every text; keeps the chunks (see the top).
     void clear();
+    // Frees the chunks past the one texts are added to now (after a small fill that followed a
+    // big one).
+    void trim();
     // Heap bytes held: chunks and long-text blocks.
     size_t bytes() const;
     // UTF-16 units of the texts added since the last clear().
