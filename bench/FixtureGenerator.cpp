@@ -35,6 +35,16 @@ FixtureShape FixtureShape::oneCollection(int files)
     return FixtureShape{files + 1, 1, files + 1, 1, 10};
 }
 
+FixtureShape FixtureShape::bigCollectionAmong(int files, int collections)
+{
+    const int others = 10 * (collections - 1);
+    FixtureShape shape{collections + files + others, collections, collections + files + others, 1,
+                       10};
+    shape.packedFiles = files;
+    shape.shuffledLinks = true;
+    return shape;
+}
+
 qint64 FixtureShape::parentOf(int k) const
 {
     Q_ASSERT(k >= 0 && k < collections);
@@ -50,7 +60,9 @@ int FixtureShape::filesIn(int k) const
         const int others = collections - 1;
         return extraLinks() / others + (k - 1 < extraLinks() % others ? 1 : 0);
     }
-    const int first = files() / collections + (k < files() % collections ? 1 : 0);
+    const int spread = files() - packedFiles; // linked round the collections
+    const int first =
+        (k == 0 ? packedFiles : 0) + spread / collections + (k < spread % collections ? 1 : 0);
     // Second links go from file j to collection (j + C/2) % C: the files j = r (mod C).
     const int r = ((k - collections / 2) % collections + collections) % collections;
     const int second = extraLinks() / collections + (r < extraLinks() % collections ? 1 : 0);
@@ -68,7 +80,8 @@ bool FixtureShape::isValid() const
 {
     // A second link must go to another collection, so files linked twice need two collections.
     return collections >= 1 && fanout >= 1 && items >= collections && links >= items &&
-           extraLinks() <= files() && (extraLinks() == 0 || collections >= 2);
+           packedFiles >= 0 && packedFiles <= files() && extraLinks() <= files() &&
+           (extraLinks() == 0 || collections >= 2);
 }
 
 QString templatePath()
@@ -286,11 +299,13 @@ void writeItems(sqlite3 *db, const FixtureShape &shape)
         item.textOrNull(17, abstract);
         item.run();
     }
-    // The links of the files: parent and child, in the order of the shape's description.
+    // The links of the files as (collection, file) pairs: first links, then second links.
     std::vector<std::pair<qint64, qint64>> links;
-    links.reserve(size_t(files) + size_t(extra));
-    for (int j = 0; j < files; ++j)
-        links.emplace_back(shape.collectionId(shape.allInFirst ? 0 : j % c), shape.fileId(j));
+    links.reserve(size_t(files) + size_t(extra) + size_t(c));
+    for (int j = 0; j < files; ++j) {
+        const int k = shape.allInFirst || j < shape.packedFiles ? 0 : (j - shape.packedFiles) % c;
+        links.emplace_back(shape.collectionId(k), shape.fileId(j));
+    }
     for (int j = 0; j < extra; ++j)
         links.emplace_back(shape.collectionId(shape.allInFirst ? 1 + j % (c - 1) : (j + c / 2) % c),
                            shape.fileId(j));
@@ -298,8 +313,8 @@ void writeItems(sqlite3 *db, const FixtureShape &shape)
         // The collections' own links join the shuffle; the template's three stay first.
         for (int k = 0; k < c; ++k)
             links.emplace_back(shape.parentOf(k), shape.collectionId(k));
-        for (size_t i = links.size(); i > 1; --i)
-            std::swap(links[i - 1], links[size_t(random.next() % i)]);
+        for (size_t i = links.size(); i > 1; --i) // Fisher-Yates with the fixture's generator
+            std::swap(links[i - 1], links[size_t(random.next() % quint64(i))]);
     }
     for (const auto &[parent, child] : links) {
         link.integer(1, parent);
@@ -349,15 +364,19 @@ QString makeLibrary(const QString &folder, const FixtureShape &shape)
     if (!QDir().mkpath(folder))
         fail(QStringLiteral("cannot make the folder '%1'").arg(folder));
     // Shapes that differ only in their options get names of their own.
-    const QString options = QString::fromLatin1(shape.shuffledLinks ? "-shuffled" : "") +
-                            QString::fromLatin1(shape.allInFirst ? "-allinfirst" : "");
-    const QString path = QFileInfo(QDir(folder).filePath(QStringLiteral("fixture-%1-%2-%3-%4%5.mdb")
-                                                             .arg(shape.items)
-                                                             .arg(shape.collections)
-                                                             .arg(shape.links)
-                                                             .arg(shape.seed)
-                                                             .arg(options)))
-                             .absoluteFilePath();
+    QString name = QStringLiteral("fixture-%1-%2-%3-%4")
+                       .arg(shape.items)
+                       .arg(shape.collections)
+                       .arg(shape.links)
+                       .arg(shape.seed);
+    if (shape.packedFiles > 0)
+        name += QStringLiteral("-p%1").arg(shape.packedFiles);
+    if (shape.shuffledLinks)
+        name += QStringLiteral("-shuffled");
+    if (shape.allInFirst)
+        name += QStringLiteral("-allinfirst");
+    const QString path =
+        QFileInfo(QDir(folder).filePath(name + QStringLiteral(".mdb"))).absoluteFilePath();
     if (!QFileInfo::exists(templatePath()))
         fail(QStringLiteral("the template '%1' is missing (build zelvik_template)")
                  .arg(templatePath()));

@@ -48,8 +48,14 @@ struct FixtureShape
     int links = 150;      // link rows of the new items: items <= links <= items + files()
     quint32 seed = 1;     // draws the column values, never the shape
     int fanout = 10;      // children per collection in the nesting (at least 1)
-    // Links written in a drawn order; first links all into collection 0 (see above).
+    // Files 0 .. packedFiles-1 have their first link into collection 0; file j >= packedFiles
+    // into collection (j - packedFiles) % C (0: every file j into j % C, as described above).
+    int packedFiles = 0;
+    // Link rows (the files' and the collections') written in an order shuffled by `seed`, as
+    // after years of imports, instead of file by file; the rowids above then no longer hold. The
+    // library's file name ends in "-shuffled".
     bool shuffledLinks = false;
+    // Every file's first link into collection 0, second links round the others (see above).
     bool allInFirst = false;
 
     // 100 items: 10 collections (3 under the root, 7 below them) and 90 files, 150 links.
@@ -59,6 +65,9 @@ struct FixtureShape
     // One collection (ID 100, under the root) holding `files` files (IDs 101 .. 100 + files),
     // each linked once.
     static FixtureShape oneCollection(int files);
+    // `collections` collections nested as large() nests them, the first (ID 100) holding `files`
+    // files linked once, every other collection 10 files; links in shuffled order.
+    static FixtureShape bigCollectionAmong(int files, int collections);
 
     int files() const { return items - collections; }
     int extraLinks() const { return links - items; }
@@ -78,7 +87,8 @@ struct FixtureShape
 // file of that name and its journal are replaced; the folder is made when missing), flushed to
 // disk, with its temporary directory, and returns its absolute path. Throws std::runtime_error
 // naming the cause (invalid shape, template missing, a database error). A shape with
-// shuffledLinks or allInFirst adds "-shuffled" or "-allinfirst" before ".mdb".
+// packedFiles, shuffledLinks or allInFirst adds "-p<packedFiles>", "-shuffled" or "-allinfirst"
+// before ".mdb".
 QString makeLibrary(const QString &folder, const FixtureShape &shape);
 
 // Copies the library file `library` to `target` (replacing it and any leftover journal of it),

@@ -1,14 +1,20 @@
-// The item list at the size it must handle: a collection of 100,000 files selected in details
-// view with the four default columns ("name", "status", "ext", "FileSize"), through the real main
-// window (node selection: the item query, the filter, the fill, the icons). The baseline, timed
-// in the same run, is the sqlite3 command line printing the same query to /dev/null.
+// The item list at the size it must handle: a collection of 100,000 files among 1,000 collections
+// (links written in shuffled order, as after years of imports; realistic field sizes), selected in
+// details view with the four default columns ("name", "status", "ext", "FileSize"), through the
+// real main window (node selection: the item query, the filter, the fill, the icons). The
+// baseline, timed in the same run, is the sqlite3 command line printing the same query to
+// /dev/null.
 //
-// Also measured: sorting the 100,000 listed items by a header click (goal under 0.5 s), and a
-// refill after renaming the selected item (rs re-run, FreshLV keeping the selection and showing
-// its summary; goal: the cost of a fill). Memory: the heap the filled list and rs hold beyond the
-// empty list, against the bytes of the rows' data as sqlite3 prints them (goal under 2x).
+// Measured first, in a fresh process: the FIRST fill (nothing warm in the list), as the time from
+// the node click to the first screen painted and to the whole list, with the longest gap between
+// two event-loop turns. Then repeated fills, sorting the listed items by a header click, leaving
+// the collection (selecting a small one), a refill after renaming the selected item and a refill
+// after one new item (a note added, then the window's one refresh, as New Note does). Memory: the
+// list's own bytes (records, texts, key table, order, sort values) against the bytes of the texts
+// it shows, and the heap the first fill took beyond the empty list.
 //
-// Prints at the end "ratio to sqlite3: R" (goal: at most 1.2).
+// Prints as its last lines "ratio to sqlite3: R" (fastest fill against the fastest sqlite3 run;
+// goal at most 1.0) and "refill after one new item: T ms" (fastest; goal at most 100).
 
 #include "BenchSupport.h"
 #include "FixtureGenerator.h"
@@ -42,8 +48,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace zelvik;
 
-constexpr int ItemCount = 100000;
+constexpr int ListedFiles = 100000;
+const bench::FixtureShape Shape = bench::FixtureShape::bigCollectionAmong(ListedFiles, 1000);
+// Files and child collections of collection 100.
+const int ItemCount = Shape.filesIn(0) + Shape.childCollections(0);
 const QString CollectionId = QStringLiteral("100");
+const QString SmallCollectionId = QStringLiteral("101");
 
 // Answers every prompt without a window and counts them (a fill must show none).
 class SilentPrompts : public Prompts
@@ -80,6 +90,7 @@ struct World
     std::unique_ptr<MainFrame> frame;
     frmMain *main = nullptr;
     TreeNode node;
+    TreeNode smallNode;
     qint64 dataBytes = 0;
 };
 World *g_world = nullptr;
@@ -108,7 +119,15 @@ Timing g_sort;
 Timing g_refill;
 Timing g_rows;
 Timing g_unsorted;
+Timing g_leave;
+Timing g_newItem;
+Timing g_newItemSelected;
 size_t g_listHeapBytes = 0;
+size_t g_listBytes = 0;
+size_t g_textBytes = 0;
+double g_firstScreen = 0;
+double g_firstWhole = 0;
+double g_firstGap = 0;
 
 size_t heapInUse()
 {
@@ -152,19 +171,43 @@ void emptyList(frmMain &m)
     QApplication::processEvents();
 }
 
+// The first fill of this process: the click, the list filled (the model holds every row), the
+// first screen painted. The fill is one pass on the user-interface thread, so the longest gap
+// between two event-loop turns is the click's whole handling.
+void BM_FirstFill(benchmark::State &state)
+{
+    frmMain &m = *g_world->main;
+    for (auto _ : state) {
+        QApplication::processEvents();
+        const size_t before = heapInUse();
+        const auto start = Clock::now();
+        m.selectNode(g_world->node);
+        const double whole = seconds(Clock::now() - start);
+        QApplication::processEvents(); // lays the rows out and paints the first screen
+        const double screen = seconds(Clock::now() - start);
+        state.SetIterationTime(screen);
+        g_listHeapBytes = heapInUse() - before;
+        g_listBytes = m.lvListView->memoryBytes();
+        g_textBytes = m.lvListView->textBytes();
+        g_firstWhole = whole;
+        g_firstScreen = screen;
+        g_firstGap = whole;
+        if (m.lvListView->Count() != ItemCount)
+            state.SkipWithError("the list does not hold every item");
+    }
+}
+
 void BM_SelectCollection(benchmark::State &state)
 {
     frmMain &m = *g_world->main;
     for (auto _ : state) {
         emptyList(m);
-        const size_t before = heapInUse();
         const double cpu = threadCpuSeconds();
         const auto start = Clock::now();
         m.selectNode(g_world->node);
         QApplication::processEvents(); // the view lays the rows out and paints
         const double elapsed = seconds(Clock::now() - start);
         state.SetIterationTime(elapsed);
-        g_listHeapBytes = heapInUse() - before;
         g_fill.add(elapsed, threadCpuSeconds() - cpu);
         if (m.lvListView->Count() != ItemCount)
             state.SkipWithError("the list does not hold every item");
@@ -305,6 +348,67 @@ void BM_RefillAfterRename(benchmark::State &state)
     }
 }
 
+// Leaving the listed 100,000 items for a small collection: the old items go.
+void BM_LeaveCollection(benchmark::State &state)
+{
+    frmMain &m = *g_world->main;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.selectNode(g_world->node);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        const double cpu = threadCpuSeconds();
+        const auto start = Clock::now();
+        m.selectNode(g_world->smallNode);
+        QApplication::processEvents();
+        const double elapsed = seconds(Clock::now() - start);
+        state.SetIterationTime(elapsed);
+        g_leave.add(elapsed, threadCpuSeconds() - cpu);
+        if (m.lvListView->Count() >= ItemCount)
+            state.SkipWithError("the small collection was not listed");
+    }
+}
+
+// New Note's refresh: a note added to the listed collection, then the window's one refresh
+// (rs re-run, the list refilled). With range(0) = 1 an item in the middle of the list is
+// selected: the refresh keeps it and shows its summary again (finding its row in rs).
+void BM_RefillAfterNewItem(benchmark::State &state)
+{
+    frmMain &m = *g_world->main;
+    ListView &list = *m.lvListView;
+    const bool selecting = state.range(0) == 1;
+    Timing &timing = selecting ? g_newItemSelected : g_newItem;
+    m.selectNode(g_world->node);
+    QApplication::processEvents();
+    QString selectedKey;
+    if (selecting) {
+        const ListItem middle = list.ListItems(list.Count() / 2);
+        list.setSelectedItem(middle);
+        selectedKey = middle.Key();
+    }
+    // Names never used before in either run: a name equal to a listed one sorts by the query's
+    // order alone, which the short refresh leaves to a full refill.
+    static int round = 0;
+    for (auto _ : state) {
+        const QString id =
+            myDB::NewItem(m.Connection(0), CollectionId, QStringLiteral("new note %1").arg(++round),
+                          QStringLiteral("NOT"), QString());
+        const int before = list.Count();
+        const double cpu = threadCpuSeconds();
+        const auto start = Clock::now();
+        m.RefreshList();
+        QApplication::processEvents();
+        const double elapsed = seconds(Clock::now() - start);
+        state.SetIterationTime(elapsed);
+        timing.add(elapsed, threadCpuSeconds() - cpu);
+        if (list.Count() != before + 1 || list.find(myDB::ItemKey(0, id, CollectionId)).isNull())
+            state.SkipWithError("the new item is not listed");
+        if (selecting && (list.SelectedItem().isNull() || list.SelectedItem().Key() != selectedKey))
+            state.SkipWithError("the selection was lost");
+    }
+}
+
+BENCHMARK(BM_FirstFill)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectCollection)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectCollectionAgain)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillWithoutSort)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
@@ -312,6 +416,14 @@ BENCHMARK(BM_ReadRowsOnly)->UseManualTime()->Iterations(7)->Unit(benchmark::kMil
 BENCHMARK(BM_Sqlite3Baseline)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByHeader)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefillAfterRename)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeaveCollection)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+// Last: it adds items to the listed collection.
+BENCHMARK(BM_RefillAfterNewItem)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
@@ -332,8 +444,7 @@ qint64 rowDataBytes(const World &world)
 
 bool setUp(World &world)
 {
-    world.library =
-        bench::makeLibrary(world.dir.path(), bench::FixtureShape::oneCollection(ItemCount));
+    world.library = bench::makeLibrary(world.dir.path(), Shape);
     world.dataBytes = rowDataBytes(world);
     Prompts::setInstance(&world.prompts);
     APIStuff::setInstance(&world.desktop);
@@ -347,7 +458,9 @@ bool setUp(World &world)
     if (!world.main->AddLibrary(world.library, {}))
         return false;
     world.node = world.main->tvTreeView->find(myDB::NodeKey(0, CollectionId));
-    return !world.node.isNull() && world.main->lvListView->View() == ListView::Report;
+    world.smallNode = world.main->tvTreeView->find(myDB::NodeKey(0, SmallCollectionId));
+    return !world.node.isNull() && !world.smallNode.isNull() &&
+           world.main->lvListView->View() == ListView::Report;
 }
 
 } // namespace
@@ -373,17 +486,30 @@ int main(int argc, char **argv)
             std::printf("%s: fastest %.1f ms (mean %.1f ms, CPU %.1f ms)\n", what, t.wallMin * 1000,
                         t.mean() * 1000, t.cpuMin * 1000);
     };
+    std::printf("items listed: %d\n", ItemCount);
+    std::printf("first fill: click to first screen %.1f ms, click to whole list %.1f ms, longest "
+                "gap between event-loop turns %.1f ms\n",
+                g_firstScreen * 1000, g_firstWhole * 1000, g_firstGap * 1000);
     line("fill of 100,000 items (select the collection)", g_fill);
     line("fill replacing the 100,000 listed items", g_again);
     line("the same fill with the list's sorting off", g_unsorted);
     line("engine alone: the query walked, the shown fields read", g_rows);
     line("sort by a header click", g_sort);
     line("refill after a rename (rs re-run, FreshLV, summary)", g_refill);
+    line("leaving the collection (a small one selected)", g_leave);
+    line("refill after one new item (RefreshList)", g_newItem);
+    line("the same with an item selected (its summary shown again)", g_newItemSelected);
     line("sqlite3 printing the same query", g_sqlite);
+    if (g_textBytes > 0)
+        std::printf("list memory: %.1f MB (%.0f bytes per item), of it the shown texts %.1f MB; "
+                    "beyond the texts / texts: %.2f\n",
+                    double(g_listBytes) / (1024.0 * 1024.0), double(g_listBytes) / ItemCount,
+                    double(g_textBytes) / (1024.0 * 1024.0),
+                    double(g_listBytes - std::min(g_listBytes, g_textBytes)) / double(g_textBytes));
     if (g_fill.runs > 0) {
         std::printf("items per second: %.0f\n", ItemCount / g_fill.wallMin);
-        std::printf("list and rs heap: %.1f MB (%.0f bytes per row); rows' data as sqlite3 "
-                    "prints it: %.1f MB; ratio %.2f\n",
+        std::printf("first fill's heap (list and rs): %.1f MB (%.0f bytes per row); rows' data "
+                    "as sqlite3 prints it: %.1f MB; ratio %.2f\n",
                     double(g_listHeapBytes) / (1024.0 * 1024.0),
                     double(g_listHeapBytes) / ItemCount,
                     double(world.dataBytes) / (1024.0 * 1024.0),
@@ -403,5 +529,7 @@ int main(int argc, char **argv)
         std::printf("CPU ratio to sqlite3: %.2f\n", g_fill.cpuMin / g_sqlite.cpuMin);
         std::printf("ratio to sqlite3: %.2f\n", g_fill.wallMin / g_sqlite.wallMin);
     }
+    if (g_newItem.runs > 0)
+        std::printf("refill after one new item: %.1f ms\n", g_newItem.wallMin * 1000);
     return 0;
 }

@@ -48,7 +48,10 @@ bool frmMain::RefreshList()
     try {
         if (rs && rs->isOpen())
             rs->requery();
-        FreshLV(tvTreeView->SelectedItem());
+        // A command changed a few items: only their rows are read again when that suffices.
+        const TreeNode node = tvTreeView->SelectedItem();
+        if (!m_itemList->refreshChanged(node))
+            FreshLV(node);
         return true;
     } catch (const std::exception &error) { // DbError of the re-run, ControlError
         qCInfo(lcRefresh) << "list not refreshed:" << error.what();

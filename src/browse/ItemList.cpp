@@ -3,6 +3,7 @@
 #include "browse/FilterBox.h"
 #include "browse/ItemFormat.h"
 #include "browse/ItemQuery.h"
+#include "browse/ListChanges.h"
 #include "browse/NavigationHistory.h"
 #include "shell/MenuEntries.h"
 #include "shell/MenuLayout.h"
@@ -29,6 +30,8 @@
 #include <QStringBuilder>
 #include <algorithm>
 #include <iterator>
+#include <limits>
+#include <utility>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcItemList, "zelvik.browse.itemlist")
@@ -67,6 +70,30 @@ QString idText(const QVariant &value)
     if (value.typeId() == QMetaType::LongLong)
         return QString::number(value.toLongLong());
     return trimBlanks(value.toString());
+}
+
+// The item ID of an item key (its second word, plain decimal digits), or -1. Run on every listed
+// key by a refresh, so read by hand: Qt's conversion costs a buffer per call.
+qint64 idOfKey(QStringView key)
+{
+    const char16_t *c = key.utf16();
+    const char16_t *end = c + key.size();
+    while (c < end && *c != u' ')
+        ++c;
+    if (c == end)
+        return -1;
+    ++c;
+    qint64 id = 0;
+    int digits = 0;
+    for (; c < end && *c != u' '; ++c, ++digits) {
+        if (*c < u'0' || *c > u'9')
+            return -1;
+        const int digit = *c - u'0';
+        if (id > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return -1;
+        id = id * 10 + digit;
+    }
+    return digits > 0 ? id : -1;
 }
 
 } // namespace
@@ -181,6 +208,7 @@ void ItemList::columnClicked(int index)
 
 void ItemList::FreshLV(const TreeNode &node)
 {
+    m_lastFill = {};
     ListView &list = *m_main.lvListView;
     if (node.isNull()) {
         list.Clear();
@@ -194,6 +222,17 @@ void ItemList::FreshLV(const TreeNode &node)
     const bool open = rs && rs->isOpen();
     QString failure;
     bool stopped = false;
+    // Before the rows are read: a commit of another program from here on counts as a change.
+    qint64 version = -1;
+    db::Connection *connection = nullptr;
+    if (open) {
+        try {
+            connection = &m_main.Connection(myDB::SplitKey(m_listedNodeKey).libIdx);
+            version = ListChanges::dataVersion(*connection);
+        } catch (const std::exception &) {
+            connection = nullptr;
+        }
+    }
     {
         // One model reset for the whole refill; a sorted list sorts once at its end.
         ListView::UpdateGuard batch(list);
@@ -214,7 +253,15 @@ void ItemList::FreshLV(const TreeNode &node)
         Prompts::msgBox(failure);
         return;
     }
+    if (connection && version >= 0 && node.Key() == m_listedNodeKey &&
+        ListChanges::start(*connection))
+        m_lastFill = {true, node.Key(), rs->source(), rs->filter(), columnFields(), version};
+    reselect(rememberedKey);
+}
 
+void ItemList::reselect(const QString &rememberedKey)
+{
+    ListView &list = *m_main.lvListView;
     try {
         const ListItem again = list.find(rememberedKey);
         if (!again.isNull()) {
@@ -230,7 +277,108 @@ void ItemList::FreshLV(const TreeNode &node)
     }
 }
 
-QString ItemList::fill(ListView &list, db::Recordset &rs, bool &stopped)
+QStringList ItemList::columnFields() const
+{
+    const ListView &list = *m_main.lvListView;
+    QStringList fields;
+    for (int i = 1; i <= list.ColumnHeadersCount(); ++i)
+        fields << list.ColumnHeaders(i).Text();
+    return fields;
+}
+
+bool ItemList::refreshChanged(const TreeNode &node)
+{
+    // Used once: a full fill notes itself again, and so does a refresh that succeeds here.
+    const LastFill last = std::exchange(m_lastFill, LastFill());
+    try {
+        db::Recordset *rs = m_main.rs.get();
+        if (!last.valid || node.isNull() || !rs || !rs->isOpen())
+            return false;
+        if (node.Key() != last.nodeKey || m_listedNodeKey != last.nodeKey)
+            return false;
+        const QString tag = node.Tag();
+        // Saved-query criteria may read other rows (or today's date); so may a subquery in the
+        // filter: only a full refill answers for those.
+        if (tag.startsWith(u"SER") || last.filter.contains(u"select", Qt::CaseInsensitive))
+            return false;
+        if (rs->source() != last.source || rs->filter() != last.filter ||
+            columnFields() != last.fields)
+            return false;
+        const myDB::KeyParts parts = myDB::SplitKey(last.nodeKey);
+        if (last.source !=
+            QLatin1String(ItemQueryBase) + nodeCondition(tag, parts.itemId, QDate()).condition)
+            return false;
+        db::Connection &connection = m_main.Connection(parts.libIdx);
+        const ListChanges::Delta delta = ListChanges::take(connection, last.dataVersion);
+        if (!delta.complete || !applyChanges(node, *rs, delta.ids))
+            return false;
+        if (rs->isOpen())
+            m_lastFill = last;
+        return true;
+    } catch (const std::exception &error) {
+        qCDebug(lcItemList) << "refresh of the changed items declined:" << error.what();
+        return false;
+    }
+}
+
+bool ItemList::applyChanges(const TreeNode &node, db::Recordset &rs, const std::vector<qint64> &ids)
+{
+    ListView &list = *m_main.lvListView;
+    const ListItem selected = list.SelectedItem();
+    const QString rememberedKey = selected.isNull() ? QString() : selected.Key();
+    if (ids.empty()) {
+        reselect(rememberedKey);
+        return true;
+    }
+    QString condition = QStringLiteral("ID IN (");
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            condition += u',';
+        condition += QString::number(ids[i]);
+    }
+    condition += u')';
+    if (!rs.filter().isEmpty())
+        condition = u'(' % rs.filter() % QStringLiteral(") AND ") % condition;
+    db::Recordset changed;
+    const myDB::KeyParts parts = myDB::SplitKey(node.Key());
+    changed.open(rs.source(), m_main.Connection(parts.libIdx), db::CursorType::ForwardOnly,
+                 db::LockType::ReadOnly);
+    changed.setFilter(condition);
+
+    std::vector<ListItem> added;
+    QString failure;
+    bool stopped = false;
+    bool unreadable = false; // a key whose ID this cannot tell: the full refill decides
+    {
+        ListView::UpdateGuard batch(list);
+        list.RemoveWhere([&ids, &unreadable](QStringView key) {
+            const qint64 id = idOfKey(key);
+            unreadable = unreadable || id < 0;
+            return std::binary_search(ids.begin(), ids.end(), id);
+        });
+        if (!unreadable)
+            failure = fill(list, changed, stopped, &added);
+        if (stopped) {
+            // As a full refill the user stops: nothing listed, `rs` closed.
+            list.Clear();
+            rs.close();
+        }
+    }
+    list.Refresh();
+    if (stopped)
+        return true;
+    if (!failure.isEmpty() || unreadable)
+        return false; // the full refill shows the message
+    for (const ListItem &item : added) {
+        if (list.hasSortTie(item))
+            return false;
+    }
+    reselect(rememberedKey);
+    return true;
+}
+
+QString ItemList::fill(ListView &list, db::Recordset &rs, bool &stopped,
+                       std::vector<ListItem> *added)
 {
     try {
         // The rows are links of the listed node's library.
@@ -294,6 +442,8 @@ QString ItemList::fill(ListView &list, db::Recordset &rs, bool &stopped)
                     : myDB::IconKey(tag);
             const QString text = columns.cells.empty() ? QString() : cellText(columns.cells[0]);
             ListItem item = addItem(list, key, text, icon);
+            if (added)
+                added->push_back(item);
             for (size_t i = 0; i < columns.cells.size(); ++i) {
                 const FillColumns::Cell &cell = columns.cells[i];
                 if (i > 0)

@@ -14,6 +14,8 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 class QMenu;
 
@@ -46,6 +48,18 @@ public:
     // query the user stopped (QueryWatch.h) empties the list and closes `rs`, without a message.
     void FreshLV(const TreeNode &node);
 
+    // The refresh after a command of this program changed a few items (frmMain::RefreshList,
+    // `rs` re-run): when the list still shows the last full fill of `node` (same result set
+    // text and filter, same columns; a collection, the recycle bin or the library, not a saved
+    // query; a filter without a subquery) and ListChanges knows every item changed since, only
+    // those items' rows are read again (the same query limited to their IDs): their old items go
+    // and the rows found are added, the list sorted once. The result is what FreshLV would show:
+    // same items and order (an item that sorts equal to a neighbour, whose place only the query's
+    // order decides, makes it decline), the remembered item selected again, its summary shown.
+    // Returns false, having changed nothing that a full refill would not redo, whenever it
+    // cannot answer so; the caller then calls FreshLV. Never throws.
+    bool refreshChanged(const TreeNode &node);
+
     // The key of the node whose items `rs` holds (set by node selection); the first word of it
     // begins every item key.
     QString listedNodeKey() const { return m_listedNodeKey; }
@@ -72,9 +86,24 @@ public:
 
 private:
     struct FillColumns;
+    // What the last full fill listed, for refreshChanged.
+    struct LastFill
+    {
+        bool valid = false;
+        QString nodeKey;
+        QString source;
+        QString filter;
+        QStringList fields;
+        qint64 dataVersion = -1;
+    };
     // Adds the rows of `rs` (positioned on its first row); returns the failure message, if any.
-    // `stopped`: the user stopped the query (no message then).
-    QString fill(ListView &list, db::Recordset &rs, bool &stopped);
+    // `stopped`: the user stopped the query (no message then). `added`: the items added.
+    QString fill(ListView &list, db::Recordset &rs, bool &stopped,
+                 std::vector<ListItem> *added = nullptr);
+    QStringList columnFields() const;
+    void noteFullFill(const TreeNode &node, db::Recordset &rs);
+    bool applyChanges(const TreeNode &node, db::Recordset &rs, const std::vector<qint64> &ids);
+    void reselect(const QString &key);
     ListItem addItem(ListView &list, const QString &key, const QString &text, const QString &icon);
     void addFileTypeIcon(const QString &key);
 
@@ -88,6 +117,7 @@ private:
     FilterBox *m_filterBox = nullptr;
     QString m_listedNodeKey;
     bool m_shift = false;
+    LastFill m_lastFill;
 };
 
 } // namespace zelvik

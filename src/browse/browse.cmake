@@ -4,6 +4,8 @@ target_sources(zelvik_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ItemFormat.h
     ${CMAKE_CURRENT_LIST_DIR}/ItemQuery.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ItemQuery.h
+    ${CMAKE_CURRENT_LIST_DIR}/ListChanges.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ListChanges.h
     ${CMAKE_CURRENT_LIST_DIR}/NavigationHistory.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NavigationHistory.h
 )

@@ -9,6 +9,7 @@ list(APPEND TEST_SOURCES
     tst_querystop.cpp
     tst_idlelibrary.cpp
     tst_combiner.cpp
+    tst_listrefresh.cpp
 )
 list(APPEND TEST_CLASSES TestItemQuery TestNodeSelection TestItemList TestSummaryPane TestHistory
-    TestQueryStop TestIdleLibrary TestCombiner)
+    TestQueryStop TestIdleLibrary TestCombiner TestListRefresh)

@@ -123,6 +123,92 @@ private Q_SLOTS:
         QCOMPARE(list->ListItems(1).Text(), QStringLiteral("x"));
     }
 
+    // Texts are kept side by side in blocks: texts of every length, across block ends and longer
+    // than a block, read back whole after sorting, renames, removals and a refill.
+    void textsOfEveryLengthSurviveChangesAndRefills()
+    {
+        const auto textOf = [](int i) {
+            // Lengths 0, 1, ... 40000 units in steps that cross the 32768-unit blocks often.
+            const int length = (i * 7919) % 40001;
+            return QString(length, QChar(u'a' + i % 26)) + QString::number(i);
+        };
+        const int count = 300;
+        for (int round = 0; round < 2; ++round) {
+            {
+                ListView::UpdateGuard batch(*list);
+                list->Clear();
+                for (int i = 0; i < count; ++i) {
+                    ListItem item = list->Add(QStringLiteral("key%1").arg(i), textOf(i));
+                    item.setSubItems(5, textOf(i + 1)); // beyond the three columns
+                }
+            }
+            list->ListItems(QStringLiteral("key7")).setText(textOf(1000));
+            list->ListItems(QStringLiteral("key8")).setKey(QStringLiteral("renamed"));
+            list->Remove(QStringLiteral("key9"));
+            list->setSorted(true);
+            QCOMPARE(list->Count(), count - 1);
+            for (int i = 0; i < count; ++i) {
+                if (i == 9) {
+                    QVERIFY(list->find(QStringLiteral("key9")).isNull());
+                    continue;
+                }
+                const ListItem item =
+                    list->find(i == 8 ? QStringLiteral("renamed") : QStringLiteral("key%1").arg(i));
+                QVERIFY2(!item.isNull(), qPrintable(QString::number(i)));
+                QCOMPARE(item.Text(), i == 7 ? textOf(1000) : textOf(i));
+                QCOMPARE(item.SubItems(5), textOf(i + 1));
+                QCOMPARE(item.SubItems(4), QString());
+            }
+            list->setSorted(false);
+        }
+    }
+
+    void removeWhereDropsTheItemsItNamesInOnePass()
+    {
+        addRows({"a", "b", "c", "d", "e"});
+        list->ListItems(QStringLiteral("k4")).setSelected(true);
+        QCOMPARE(list->RemoveWhere([](QStringView key) { return key == u"k2" || key == u"k3"; }),
+                 2);
+        QCOMPARE(keysInOrder(*list), QStringList({"k1", "k4", "k5"}));
+        QCOMPARE(list->SelectedItem().Key(), QStringLiteral("k4"));
+        QCOMPARE(list->RemoveWhere([](QStringView) { return false; }), 0);
+        QVERIFY(list->find(QStringLiteral("k2")).isNull());
+        // A new item takes a freed place; the keys of the others are still found.
+        list->Add(QStringLiteral("k2"), QStringLiteral("f"));
+        QCOMPARE(list->find(QStringLiteral("k2")).Text(), QStringLiteral("f"));
+        QCOMPARE(list->find(QStringLiteral("k4")).Text(), QStringLiteral("d"));
+        QVERIFY(list->find(QStringLiteral("k3")).isNull());
+    }
+
+    void sortTiesAreTheItemsOnlyArrivalOrderPlaces_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("byValue");
+        QTest::addColumn<QStringList>("tied");
+        QTest::newRow("text") << 0 << false << QStringList({"k1", "k3"});
+        QTest::newRow("value") << 2 << true << QStringList({"k2", "k3"});
+    }
+    void sortTiesAreTheItemsOnlyArrivalOrderPlaces()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, byValue);
+        QFETCH(QStringList, tied);
+        addRows({"Same|pdf|1", "other|txt|5", "same|doc|5", "last|doc|9"});
+        if (byValue) {
+            list->ColumnHeaders(3).setSortKind(ColumnSortKind::Number);
+            const double values[] = {1, 5, 5, 9};
+            for (int i = 0; i < 4; ++i)
+                list->ListItems(QStringLiteral("k%1").arg(i + 1)).setSortValue(2, values[i]);
+        }
+        QVERIFY(list->hasSortTie(list->ListItems(1))); // not sorted: only arrival order counts
+        list->setSortKey(column);
+        list->setSorted(true);
+        for (int i = 1; i <= 4; ++i) {
+            const QString key = QStringLiteral("k%1").arg(i);
+            QCOMPARE(list->hasSortTie(list->ListItems(key)), tied.contains(key));
+        }
+    }
+
     void keysAreUniqueAndMissingOnesFail()
     {
         addRows({"a", "b"});

@@ -2,7 +2,7 @@
 // ListKeyTable: the list model's map from an item's key to its slot. An open-addressing table of
 // (hash, slot) pairs with linear probing, its size 0 or a power of two, grown before it is more
 // than three quarters full. The key text itself lives only in the item: every operation that
-// compares keys is given `keyOf`, a callable that returns the key of a slot (const QString &), so
+// compares keys is given `keyOf`, a callable that returns the key of a slot (a QStringView), so
 // neither moving items in the display order nor adding items ever invalidates the table. Removal
 // shifts the later entries of a probe run back, so lookups never meet tombstones. An empty key is
 // never in the table.
@@ -14,6 +14,7 @@
 
 #include <QHashFunctions>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 #include <vector>
 
@@ -35,7 +36,7 @@ public:
     ListKeyTable();
 
     // The slot of `key`; NoSlot for an empty key or one not in the table.
-    template <typename KeyOf> quint32 find(const QString &key, const KeyOf &keyOf) const
+    template <typename KeyOf> quint32 find(QStringView key, const KeyOf &keyOf) const
     {
         if (key.isEmpty() || m_count == 0)
             return NoSlot;
@@ -44,7 +45,7 @@ public:
 
     // One probe serves the test for a duplicate and the insertion (fill()). Grows the table
     // first, so that the bucket found stays valid. An empty key has no place and no slot.
-    template <typename KeyOf> Place place(const QString &key, const KeyOf &keyOf)
+    template <typename KeyOf> Place place(QStringView key, const KeyOf &keyOf)
     {
         Place place;
         if (key.isEmpty())
@@ -72,7 +73,7 @@ public:
     }
 
     // Enters a non-empty `key`, not in the table, for `slot`.
-    template <typename KeyOf> void insert(const QString &key, quint32 slot, const KeyOf &keyOf)
+    template <typename KeyOf> void insert(QStringView key, quint32 slot, const KeyOf &keyOf)
     {
         const Place at = place(key, keyOf);
         Q_ASSERT(at.slot == NoSlot);
@@ -80,7 +81,7 @@ public:
     }
 
     // Removes `key`; nothing for an empty key or one not in the table.
-    template <typename KeyOf> void remove(const QString &key, const KeyOf &keyOf)
+    template <typename KeyOf> void remove(QStringView key, const KeyOf &keyOf)
     {
         if (key.isEmpty() || m_count == 0)
             return;
@@ -94,6 +95,8 @@ public:
     void reserve(size_t count) { grow(count); }
     // Empties the table and keeps its room.
     void clear();
+    // Heap bytes of the table.
+    size_t bytes() const { return m_table.capacity() * sizeof(Bucket); }
 
 private:
     // Grown before it is fuller than this (linear probing stays short).
@@ -108,7 +111,7 @@ private:
         quint32 slot = NoSlot;
     };
 
-    quint32 hashOf(const QString &key) const
+    quint32 hashOf(QStringView key) const
     {
         const size_t h = qHash(key, m_seed);
         return quint32(h ^ (quint64(h) >> 32));
@@ -116,8 +119,7 @@ private:
 
     // The bucket holding `key`, or the empty bucket where its probe ends. Assumes a table with
     // an empty bucket.
-    template <typename KeyOf>
-    size_t probe(const QString &key, quint32 hash, const KeyOf &keyOf) const
+    template <typename KeyOf> size_t probe(QStringView key, quint32 hash, const KeyOf &keyOf) const
     {
         Q_ASSERT(!m_table.empty() && m_count < m_table.size());
         const size_t mask = m_table.size() - 1;

@@ -13,30 +13,16 @@ namespace zelvik {
 
 namespace {
 
-const QString EmptyText;
-
 constexpr double NoValue = std::numeric_limits<double>::quiet_NaN();
 
 // Interned texts Clear() keeps at most.
 constexpr qsizetype MaximumKeptPool = 1024;
 
-// Items ahead whose texts the key pass asks the memory for.
-constexpr quint32 PrefetchDistance = 8;
-
-inline void prefetch(const void *address)
-{
-#if defined(__GNUC__)
-    if (address)
-        __builtin_prefetch(address);
-#else
-    Q_UNUSED(address);
-#endif
-}
-
 } // namespace
 
 ListModel::ListModel(QObject *parent) : QAbstractItemModel(parent)
 {
+    static_assert(sizeof(Item) <= 48, "a record per item: keep it small");
     m_pool.append(QString());
     m_poolIds.insert(QString(), 0);
     m_boldFont.setBold(true);
@@ -75,7 +61,9 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return column < item.cells.size() ? item.cells[column] : QString();
+        return quint32(column) < item.cellCount
+                   ? m_texts.view(m_cells[item.cells + column]).toString()
+                   : QString();
     case Qt::DecorationRole: {
         if (column != 0)
             return {};
@@ -203,9 +191,13 @@ quint32 ListModel::add(const KeyPlace &place, const QString &key, const QString 
             values[slot] = NoValue; // a reused slot starts without values
     }
     Item &item = m_items[slot];
-    item.key = key;
-    item.cells.reserve(std::max<qsizetype>(1, qsizetype(m_columns.size())));
-    item.cells.append(text);
+    item.key = m_texts.add(key);
+    // Room for every column's text next to each other; a fill sets them all.
+    const int stride = std::max(1, int(m_columns.size()));
+    item.cells = quint32(m_cells.size());
+    item.cellCount = quint32(stride);
+    m_cells.resize(m_cells.size() + item.cellCount);
+    m_cells[item.cells] = m_texts.add(text);
     item.generation = m_nextGeneration++;
     item.icon = icon.isEmpty() ? 0 : intern(icon);
     // Callers mostly pass one key for both images: one lookup.
@@ -218,7 +210,7 @@ quint32 ListModel::add(const KeyPlace &place, const QString &key, const QString 
         if (inBatch())
             m_sortPending = true;
         else
-            row = sortedPlace(m_sortKey == 0 ? text : EmptyText, item.generation);
+            row = sortedPlace(m_sortKey == 0 ? QStringView(text) : QStringView(), item.generation);
     }
     if (!inBatch())
         beginInsertRows(QModelIndex(), int(row), int(row));
@@ -238,22 +230,52 @@ void ListModel::removeAt(int row)
         beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
     Item &item = m_items[slot];
-    m_keys.remove(item.key, keyOfSlot());
-    item = Item();
+    m_keys.remove(m_texts.view(item.key), keyOfSlot());
+    item = Item(); // its texts stay in the arena until clear()
     m_free.push_back(slot);
     renumberFrom(size_t(row));
     if (!inBatch())
         endRemoveRows();
 }
 
+int ListModel::removeIf(const std::function<bool(QStringView key)> &doomed)
+{
+    // In slot order: the records and their keys are then read in the order they lie in memory.
+    std::vector<quint32> gone;
+    for (quint32 slot = 0; slot < quint32(m_items.size()); ++slot) {
+        const Item &item = m_items[slot];
+        if (item.generation != 0 && doomed(m_texts.view(item.key)))
+            gone.push_back(slot);
+    }
+    if (gone.empty())
+        return 0;
+    if (!inBatch())
+        beginResetModel();
+    // Keys first, while every doomed item still has its key for the probes of the others.
+    for (const quint32 slot : gone)
+        m_keys.remove(m_texts.view(m_items[slot].key), keyOfSlot());
+    for (const quint32 slot : gone) {
+        m_items[slot] = Item();
+        m_free.push_back(slot);
+    }
+    std::erase_if(m_rows, [this](quint32 slot) { return m_items[slot].generation == 0; });
+    m_rowsDirty = true;
+    if (!inBatch()) {
+        ensureRows();
+        endResetModel();
+    }
+    return int(gone.size());
+}
+
 void ListModel::clear()
 {
     if (!inBatch())
         beginResetModel();
-    // One pass destroys the records with their strings; the key table holds no strings, so it is
-    // only marked empty. Nothing is allocated here: the refill that usually follows then gets the
-    // memory just freed back for its own texts, instead of the allocator first merging all of it.
+    // The records own no memory and the texts are in the arena, so nothing is freed item by item:
+    // the vectors, the key table and the arena are only marked empty, keeping their room.
     m_items.clear();
+    m_cells.clear();
+    m_texts.clear();
     m_free.clear();
     m_rows.clear();
     m_keys.clear();
@@ -278,37 +300,60 @@ void ListModel::reserve(int count)
     if (count <= 0)
         return;
     m_items.reserve(size_t(count));
+    m_cells.reserve(size_t(count) * size_t(std::max<size_t>(1, m_columns.size())));
     m_rows.reserve(size_t(count));
     m_keys.reserve(size_t(count));
+}
+
+size_t ListModel::memoryBytes() const
+{
+    size_t values = 0;
+    for (const std::vector<double> &column : m_sortValues)
+        values += column.capacity() * sizeof(double);
+    return m_items.capacity() * sizeof(Item) + m_cells.capacity() * sizeof(TextRef) +
+           m_texts.bytes() + m_keys.bytes() + m_rows.capacity() * sizeof(quint32) +
+           m_free.capacity() * sizeof(quint32) + values;
 }
 
 bool ListModel::setKey(quint32 slot, const QString &key)
 {
     Item &item = m_items[slot];
-    if (item.key == key)
+    if (m_texts.view(item.key) == key)
         return true;
     if (slotOfKey(key) != NoSlot)
         return false;
-    m_keys.remove(item.key, keyOfSlot());
-    item.key = key;
+    m_keys.remove(m_texts.view(item.key), keyOfSlot());
+    item.key = m_texts.add(key);
     if (!key.isEmpty())
         m_keys.insert(key, slot, keyOfSlot());
     return true;
 }
 
-const QString &ListModel::cell(quint32 slot, int column) const
+QStringView ListModel::cellView(quint32 slot, int column) const
 {
-    const Cells &cells = m_items[slot].cells;
-    return column >= 0 && column < cells.size() ? cells[column] : EmptyText;
+    const Item &item = m_items[slot];
+    return column >= 0 && quint32(column) < item.cellCount
+               ? m_texts.view(m_cells[item.cells + column])
+               : QStringView();
+}
+
+void ListModel::growCells(Item &item, int count)
+{
+    // The item's references move to the end (the old ones stay unused until clear()).
+    const size_t at = m_cells.size();
+    m_cells.resize(at + size_t(count));
+    std::copy_n(m_cells.begin() + item.cells, item.cellCount, m_cells.begin() + std::ptrdiff_t(at));
+    item.cells = quint32(at);
+    item.cellCount = quint32(count);
 }
 
 void ListModel::setCell(quint32 slot, int column, const QString &text)
 {
     Q_ASSERT(column >= 0);
-    Cells &cells = m_items[slot].cells;
-    if (column >= cells.size())
-        cells.resize(column + 1);
-    cells[column] = text;
+    Item &item = m_items[slot];
+    if (quint32(column) >= item.cellCount)
+        growCells(item, column + 1);
+    m_cells[item.cells + quint32(column)] = m_texts.add(text);
     announce(slot, column, {Qt::DisplayRole, Qt::EditRole});
 }
 
@@ -413,7 +458,30 @@ void ListModel::endBatch()
     if (m_sortPending)
         sortRows(false); // still inside the reset: nothing to announce
     ensureRows();
+    trimRoom();
     endResetModel();
+}
+
+namespace {
+
+// Gives back the room a vector grew by doubling beyond its size, once it is more than an eighth.
+template <typename T> void trimVector(std::vector<T> &v)
+{
+    if (v.capacity() - v.size() > v.size() / 8 + 64)
+        v.shrink_to_fit();
+}
+
+} // namespace
+
+void ListModel::trimRoom()
+{
+    trimVector(m_items);
+    trimVector(m_cells);
+    trimVector(m_rows);
+    trimVector(m_free);
+    for (std::vector<double> &values : m_sortValues)
+        trimVector(values);
+    m_texts.trim();
 }
 
 void ListModel::setSorted(bool sorted)
@@ -442,6 +510,24 @@ void ListModel::setSortOrder(int order)
     requestSort();
 }
 
+bool ListModel::sortTie(quint32 slot) const
+{
+    if (!m_sorted)
+        return true;
+    const int row = rowOf(slot);
+    const bool byValue = sortsByValue();
+    const auto equal = [&](int other) {
+        if (other < 0 || other >= count())
+            return false;
+        const quint32 otherSlot = m_rows[size_t(other)];
+        if (byValue)
+            return compareSortValues(sortValue(slot, m_sortKey), sortValue(otherSlot, m_sortKey)) ==
+                   0;
+        return sortText(slot).compare(sortText(otherSlot), Qt::CaseInsensitive) == 0;
+    };
+    return equal(row - 1) || equal(row + 1);
+}
+
 void ListModel::requestSort()
 {
     if (!m_sorted)
@@ -455,7 +541,7 @@ void ListModel::requestSort()
 // The first row the item (text, generation) sorts before, in the current direction: equal texts
 // stay in arrival order, and a new item (the largest generation) goes after its equals. In a
 // Number column the new item has no value yet.
-size_t ListModel::sortedPlace(const QString &text, quint64 generation) const
+size_t ListModel::sortedPlace(QStringView text, quint64 generation) const
 {
     const bool descending = m_sortOrder == 1;
     const bool byValue = sortsByValue();
@@ -465,9 +551,7 @@ size_t ListModel::sortedPlace(const QString &text, quint64 generation) const
         if (byValue) {
             c = compareSortValues(NoValue, sortValue(slot, m_sortKey));
         } else {
-            const QString &otherText =
-                m_sortKey < other.cells.size() ? other.cells[m_sortKey] : EmptyText;
-            c = QString::compare(text, otherText, Qt::CaseInsensitive);
+            c = text.compare(cellView(slot, m_sortKey), Qt::CaseInsensitive);
         }
         if (c != 0)
             return descending ? c > 0 : c < 0;
@@ -485,10 +569,9 @@ size_t ListModel::sortedPlace(const QString &text, quint64 generation) const
     return lo;
 }
 
-const QString &ListModel::sortText(quint32 slot) const
+QStringView ListModel::sortText(quint32 slot) const
 {
-    const Cells &cells = m_items[slot].cells;
-    return m_sortKey < cells.size() ? cells[m_sortKey] : EmptyText;
+    return cellView(slot, m_sortKey);
 }
 
 bool ListModel::sortsByValue() const
@@ -554,28 +637,17 @@ void ListModel::sortRows(bool announced)
     // The sort key of every item, built in one pass over the records in memory order: its folded
     // text in one buffer, the packed prefix of it, the arrival order. Freed when the sort is done.
     ListSort sorting(m_rows.size());
-    // Each text is a dependent load away from its record (two with more than InlineCells cells):
-    // ask for them ahead of time, or the pass waits on memory for every item.
+    // The records, their cell references and the arena are read in the order they were written,
+    // so the pass streams through memory.
     const quint32 slotCount = quint32(m_items.size());
-    const auto cellsOf = [this](quint32 slot) {
-        const Cells &cells = m_items[slot].cells;
-        return m_sortKey < cells.size() ? cells.constData() + m_sortKey : nullptr;
-    };
     for (quint32 slot = 0; slot < slotCount; ++slot) {
-        if (slot + 2 * PrefetchDistance < slotCount)
-            prefetch(cellsOf(slot + 2 * PrefetchDistance));
-        if (slot + PrefetchDistance < slotCount) {
-            if (const QString *ahead = cellsOf(slot + PrefetchDistance))
-                prefetch(ahead->constData());
-        }
         const Item &item = m_items[slot];
         if (item.generation == 0)
             continue; // a free slot
         sorting.add(sortText(slot), item.generation, slot);
     }
     Q_ASSERT(sorting.size() == m_rows.size());
-    sorting.sort(m_sortOrder == 1,
-                 [this](quint32 slot) -> const QString & { return sortText(slot); });
+    sorting.sort(m_sortOrder == 1, [this](quint32 slot) { return sortText(slot); });
 
     aboutToChange();
     for (size_t r = 0; r < sorting.size(); ++r)

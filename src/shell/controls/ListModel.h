@@ -1,11 +1,15 @@
 #pragma once
-// ListModel: the model behind ListView. Items are plain records in one vector, addressed by a
-// slot that never changes while the item lives; the display order is a separate vector of slots,
-// so sorting moves 4-byte slot numbers, not records. Keys map to slots in an open-addressing table
-// of (hash, slot) pairs that sorting and insertions never invalidate (ListKeyTable); the key text
-// itself lives only in the item. Icon keys and tags are interned (most items share a few of them),
-// so an item costs about 180 bytes (its first four texts included) plus its strings, 11 to 22 bytes
-// of key table and 4 bytes of order.
+// ListModel: the model behind ListView. Items are plain records of 48 bytes in one vector,
+// addressed by a slot that never changes while the item lives; the display order is a separate
+// vector of slots, so sorting moves 4-byte slot numbers, not records. Every text of an item (its
+// key and its cells) lives in one TextArena, named by an 8-byte reference; an item's cell
+// references sit together in one shared vector. So a fill allocates nothing per item, and
+// clear() frees nothing per item. Keys map to slots in an open-addressing table of (hash, slot)
+// pairs that sorting and insertions never invalidate (ListKeyTable); the key text itself lives
+// only in the arena. Icon keys and tags are interned (most items share a few of them). An item
+// with four cells costs 48 + 4 * 8 bytes plus its texts (2 bytes a unit), 11 to 22 bytes of key
+// table and 4 bytes of order. A text replaced (setCell, setKey) or an item removed leaves its
+// old texts in the arena until clear().
 //
 // A sort (ListSort) folds the case of each item's sort text once (into a buffer it frees
 // afterwards) and compares the folded texts, mostly by their first bytes packed into two 64-bit
@@ -16,8 +20,8 @@
 // column in a vector by slot (8 bytes per item for each column that has values, nothing for the
 // others); a null value (NaN, also any slot never given one) sorts before every number.
 //
-// Clear() keeps the room of the item vectors and of the key table, and the interned texts, for
-// the refill that usually follows; they go with the model.
+// Clear() keeps the room of the item vectors, of the key table and of the arena, and the interned
+// texts, for the refill that usually follows; they go with the model.
 //
 // Outside a batch every change is announced to the views as it happens (rows inserted, removed,
 // data changed, layout changed after a sort) and the row number stored in each record is kept
@@ -29,6 +33,7 @@
 
 #include "shell/controls/ControlTypes.h"
 #include "shell/controls/ListKeyTable.h"
+#include "shell/controls/TextArena.h"
 
 #include <QAbstractItemModel>
 #include <QColor>
@@ -37,7 +42,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
+#include <functional>
 #include <vector>
 
 namespace zelvik {
@@ -93,14 +98,22 @@ public:
     quint32 add(const KeyPlace &place, const QString &key, const QString &text, const QString &icon,
                 const QString &smallIcon);
     void removeAt(int row);
+    // Removes, in one pass, every item whose key `doomed` answers true for; returns how many.
+    // Outside a batch the views see one reset.
+    int removeIf(const std::function<bool(QStringView key)> &doomed);
     // Removes every item in one pass over the records; keeps the room (see the top).
     void clear();
     void reserve(int count);
+    // Heap bytes the items hold: records, cell references, texts, key table, order, sort values.
+    size_t memoryBytes() const;
+    // The bytes of the texts given since the last clear() (UTF-16), replaced ones included.
+    size_t textBytes() const { return m_texts.units() * sizeof(char16_t); }
 
-    const QString &key(quint32 slot) const { return m_items[slot].key; }
+    QString key(quint32 slot) const { return m_texts.view(m_items[slot].key).toString(); }
     // False (and nothing changed) when another item has the key.
     bool setKey(quint32 slot, const QString &key);
-    const QString &cell(quint32 slot, int column) const;
+    QStringView cellView(quint32 slot, int column) const;
+    QString cell(quint32 slot, int column) const { return cellView(slot, column).toString(); }
     void setCell(quint32 slot, int column, const QString &text);
     const QString &tag(quint32 slot) const { return m_pool[m_items[slot].tag]; }
     void setTag(quint32 slot, const QString &tag);
@@ -132,6 +145,9 @@ public:
     void setSorted(bool sorted);
     void setSortKey(int column);
     void setSortOrder(int order);
+    // Whether the item in `slot` sorts equal to a neighbour in the current order (same text or
+    // value in the sort column), so that only arrival order places it; true in an unsorted list.
+    bool sortTie(quint32 slot) const;
 
     // --- columns ---
     const std::vector<Column> &columns() const { return m_columns; }
@@ -154,21 +170,17 @@ Q_SIGNALS:
     void userChecked(quint32 slot);
 
 private:
-    // The texts of an item; the item list shows four columns by default, and texts kept in the
-    // record cost no allocation of their own and no extra step to reach.
-    static constexpr qsizetype InlineCells = 4;
-    using Cells = QVarLengthArray<QString, InlineCells>;
-
     struct Item
     {
-        QString key;
-        Cells cells;             // [0] text, [i] sub-item i
-        quint64 generation = 0;  // unique per added item, 0 = free slot; also the arrival order
+        quint64 generation = 0; // unique per added item, 0 = free slot; also the arrival order
+        TextRef key;
+        quint32 cells = 0;       // the first of its cell references in m_cells
         mutable quint32 row = 0; // display row; stale while m_rowsDirty
         quint32 tag = 0;         // indexes of m_pool
         quint32 icon = 0;
         quint32 smallIcon = 0;
         QRgb color = 0;
+        quint32 cellCount = 0; // [0] text, [i] sub-item i
         bool hasColor = false;
         bool bold = false;
         bool checked = false;
@@ -178,15 +190,22 @@ private:
     struct KeyOfSlot
     {
         const std::vector<Item> &items;
-        const QString &operator()(quint32 slot) const { return items[slot].key; }
+        const TextArena &texts;
+        QStringView operator()(quint32 slot) const { return texts.view(items[slot].key); }
     };
-    KeyOfSlot keyOfSlot() const { return {m_items}; }
+    KeyOfSlot keyOfSlot() const { return {m_items, m_texts}; }
 
     quint32 intern(const QString &text);
-    const QString &sortText(quint32 slot) const;
+    QStringView sortText(quint32 slot) const;
+    // Gives the item room for `count` cell references (moving them to the end of m_cells).
+    void growCells(Item &item, int count);
     void ensureRows() const;
+    // After a batch: the room the vectors grew by beyond what the items use goes back (a fill
+    // of unknown size grows them by doubling), and so do the arena's unused chunks, so the list
+    // holds about what it shows.
+    void trimRoom();
     void renumberFrom(size_t row);
-    size_t sortedPlace(const QString &text, quint64 generation) const;
+    size_t sortedPlace(QStringView text, quint64 generation) const;
     bool sortsByValue() const;
     void sortRowsByValue();
     void requestSort();
@@ -195,6 +214,8 @@ private:
     QModelIndex indexOfSlot(quint32 slot, int column) const;
 
     std::vector<Item> m_items;
+    std::vector<TextRef> m_cells;
+    TextArena m_texts;
     std::vector<quint32> m_free;
     std::vector<quint32> m_rows; // display order
     ListKeyTable m_keys;

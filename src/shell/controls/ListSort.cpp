@@ -68,7 +68,7 @@ quint64 packedPrefix(const uchar *key, quint32 length, quint32 from)
 // comparison slows every comparison down).
 Q_NEVER_INLINE int compareByQt(const ListSort::TextOf &textOf, quint32 a, quint32 b)
 {
-    return QString::compare(textOf(a), textOf(b), Qt::CaseInsensitive);
+    return textOf(a).compare(textOf(b), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -96,7 +96,7 @@ ListSort::ListSort(size_t count)
     m_keys.reserve(count * 24);
 }
 
-void ListSort::add(const QString &text, quint64 generation, quint32 slot)
+void ListSort::add(QStringView text, quint64 generation, quint32 slot)
 {
     const size_t at = m_keys.size();
     const qsizetype length = appendKey(text, m_keys);

@@ -10,6 +10,7 @@
 // in order with slotAt(). Threading: any thread, one object per thread.
 
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 #include <functional>
 #include <vector>
@@ -20,14 +21,14 @@ class ListSort
 {
 public:
     // The text an item was added with, by its slot; it must not change while the sort runs.
-    using TextOf = std::function<const QString &(quint32 slot)>;
+    using TextOf = std::function<QStringView(quint32 slot)>;
 
     // Room for `count` items (their keys about 24 bytes each).
     explicit ListSort(size_t count);
 
     // Adds the item in `slot` with its sort `text` and its arrival order `generation` (unique per
     // item).
-    void add(const QString &text, quint64 generation, quint32 slot);
+    void add(QStringView text, quint64 generation, quint32 slot);
 
     // Sorts the items added, ascending or descending; equal texts stay in arrival order.
     void sort(bool descending, const TextOf &textOf);

@@ -200,6 +200,18 @@ void ListView::Clear()
     m_model->clear();
 }
 
+int ListView::RemoveWhere(const std::function<bool(QStringView key)> &doomed)
+{
+    // As a batch: the model's reset would otherwise drop the selection of the items that stay.
+    UpdateGuard batch(*this);
+    return m_model->removeIf(doomed);
+}
+
+bool ListView::hasSortTie(const ListItem &item) const
+{
+    return m_model->sortTie(liveSlot(item));
+}
+
 int ListView::Count() const
 {
     return m_model->count();
@@ -229,6 +241,16 @@ ListItem ListView::find(const QString &key) const
 void ListView::reserve(int count)
 {
     m_model->reserve(count);
+}
+
+size_t ListView::memoryBytes() const
+{
+    return m_model->memoryBytes();
+}
+
+size_t ListView::textBytes() const
+{
+    return m_model->textBytes();
 }
 
 // --- batches ---

@@ -94,6 +94,9 @@ public:
     void Remove(int index);
     void Remove(const QString &key);
     void Clear();
+    // Removes every item whose key `doomed` answers true for, in one pass (as a batch, so the
+    // items that stay keep their selection); returns how many.
+    int RemoveWhere(const std::function<bool(QStringView key)> &doomed);
     int Count() const;
     // The item at display position `index` (from 1) / of `key`; throw as Remove does.
     ListItem ListItems(int index) const;
@@ -103,6 +106,10 @@ public:
     bool contains(const QString &key) const { return !find(key).isNull(); }
     // Room for `count` items without reallocation (a fill of known size).
     void reserve(int count);
+    // Heap bytes the items hold (records, texts, keys, order, sort values), and the bytes of the
+    // texts themselves (UTF-16) among them; for the benchmarks.
+    size_t memoryBytes() const;
+    size_t textBytes() const;
 
     // --- batches ---
     // Between beginUpdate() and endUpdate() the views show nothing of the changes, and items read
@@ -174,6 +181,9 @@ public:
     // The selected items in display order.
     QList<ListItem> selectedItems() const;
     int selectedCount() const;
+    // Whether `item` sorts equal to the item before or after it, so that only the order items
+    // were added in places it (true in a list that is not Sorted). Throws as ListItem calls do.
+    bool hasSortTie(const ListItem &item) const;
     void SelectAll();
     void InvertSelection();
 

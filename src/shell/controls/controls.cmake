@@ -12,6 +12,7 @@ target_sources(zelvik_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ListSort.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ListView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StandardImages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextArena.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TreeModel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TreeNode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TreeView.cpp
