@@ -1,6 +1,7 @@
 #include "files/Importer.h"
 
 #include "files/FileError.h"
+#include "files/ImportLeftovers.h"
 #include "files/ImportMarker.h"
 #include "files/ImportRoom.h"
 #include "files/ImportPaths.h"
@@ -222,7 +223,11 @@ void Importer::Private::commitBatch()
     if (!batch)
         return;
     try {
-        copies.flush(); // the copies reach the disk before the rows that name them
+        // The copies reach the disk before the rows that name them.
+        if (faults)
+            copies.flush([this] { return db::fileFault(faults, db::FaultPoint::Flush); });
+        else
+            copies.flush();
         db::statementFault(faults, db::FaultPoint::Commit);
         batch->commit();
     } catch (...) {
@@ -381,11 +386,13 @@ void Importer::Private::importFile(const QString &parentId, const QByteArray &pa
 
         copies.place(myDB::StoredCopyName(id, ext));
         statement();
-        connection.execute(QStringLiteral("INSERT INTO FileRelation (ParentID,ChildID) ") +
-                           QStringLiteral(" VALUES (") + parentId + QLatin1Char(',') + id +
-                           QLatin1Char(')'));
+        // Prepared once for the whole import; the log still shows each statement's full text.
+        connection.executeWithIds(
+            QStringLiteral("INSERT INTO FileRelation (ParentID,ChildID)  VALUES (?1,?2)"),
+            {parentId.toLongLong(), id.toLongLong()});
         statement();
-        connection.execute(QStringLiteral("UPDATE file SET linknum = linknum + 1 WHERE ID=") + id);
+        connection.executeWithId(QStringLiteral("UPDATE file SET linknum = linknum + 1 WHERE ID="),
+                                 id.toLongLong());
         item.commit();
     } catch (...) {
         rs->cancelUpdate();
@@ -428,6 +435,8 @@ ImportResult Importer::importFiles(const QString &parentId, const QStringList &p
     d->running = true;
     d->currentPath.clear();
     d->lastCounted.clear();
+    // What an earlier import that was killed left behind goes before this one makes its own.
+    removeImportLeftovers(d->connection, d->databasePath);
     d->marker.emplace(myDB::TempDir(d->databasePath));
 
     const auto fail = [&](const QString &source, const QString &description, bool diskFull) {

@@ -75,6 +75,8 @@ StoredCopyWriter::~StoredCopyWriter()
 {
     discard();
     abandonBatch();
+    if (m_directoryFd >= 0)
+        ::close(m_directoryFd);
 }
 
 QString StoredCopyWriter::pathOf(const QString &name) const
@@ -107,6 +109,10 @@ StoredCopyWriter::SourceInfo StoredCopyWriter::copyToPart(const QByteArray &sour
     info.created = (st.stx_mask & STATX_BTIME) && st.stx_btime.tv_sec != 0
                        ? toDateTime(st.stx_btime)
                        : info.modified;
+
+    // Where the directory cannot be opened, making the part below says why.
+    if (m_directoryFd < 0)
+        m_directoryFd = ::open(m_directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
     int out = -1;
     for (int attempt = 0; out < 0; ++attempt) {
@@ -207,21 +213,44 @@ void StoredCopyWriter::discard()
     }
 }
 
-void StoredCopyWriter::flush()
+void StoredCopyWriter::flush(const std::function<int()> &seam)
 {
     if (m_batch.empty())
         return;
+    if (m_directoryFd < 0) {
+        m_directoryFd = ::open(m_directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_directoryFd < 0)
+            fail(QStringLiteral("Cannot open"), m_directory, errno);
+    }
+    // One syncfs writes out the batch's data and then commits the file system's journal once:
+    // the copies' inodes and the renames in the directory go with that commit.
+    int error = seam ? seam() : 0;
+    if (!error && ::syncfs(m_directoryFd) != 0)
+        error = errno;
+    if (!error)
+        return;
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+        qCInfo(lcStoredCopy) << "syncfs is refused in" << text(m_directory) << "("
+                             << qt_error_string(error) << "): flushing each copy";
+        flushEachCopy(seam);
+        return;
+    }
+    fail(QStringLiteral("Cannot write the stored copies in"), m_directory, error);
+}
+
+void StoredCopyWriter::flushEachCopy(const std::function<int()> &seam)
+{
     for (const Placed &copy : m_batch) {
-        if (::fdatasync(copy.fd) != 0)
-            fail(QStringLiteral("Cannot write the stored copy"), copy.path, errno);
+        int error = seam ? seam() : 0;
+        if (!error && ::fdatasync(copy.fd) != 0)
+            error = errno;
+        // EINVAL: the file system cannot flush at all, so there is nothing to wait for.
+        if (error && error != EINVAL)
+            fail(QStringLiteral("Cannot write the stored copy"), copy.path, error);
     }
     // The renames live in the directory: without this a crash could keep the rows and lose the
     // names of their copies.
-    const int dir = ::open(m_directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        fail(QStringLiteral("Cannot open"), m_directory, errno);
-    const FdCloser dirCloser{dir};
-    if (::fsync(dir) != 0 && errno != EINVAL)
+    if (::fsync(m_directoryFd) != 0 && errno != EINVAL)
         fail(QStringLiteral("Cannot write"), m_directory, errno);
 }
 

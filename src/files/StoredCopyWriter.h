@@ -8,12 +8,13 @@
 //   2. place(): once the item's ID is known, the part is renamed to its final name (ID[.ext]),
 //      replacing any file of that name (only an orphan of an earlier crash can have it: IDs are
 //      never handed out twice);
-//   3. keep(): the placed copy joins the batch of copies that flush() makes durable (fdatasync of
-//      each, then fsync of the directory for the renames) before the caller commits the rows that
-//      name them. Flushing per batch instead of per file keeps the rule "copy on disk before its
-//      row commits" at a fraction of the cost: the writes of a batch reach the disk together.
-//      Each kept copy's write-out is started at once (sync_file_range), so the disk writes it
-//      while the next files are copied.
+//   3. keep(): the placed copy joins the batch of copies that flush() makes durable before the
+//      caller commits the rows that name them. flush() asks the file system of the directory to
+//      write out everything it holds (one syncfs: the batch's data, inodes and renames reach the
+//      disk in one journal commit, where an fdatasync per new file costs one commit each); where
+//      syncfs is refused it falls back to an fdatasync of each copy and an fsync of the
+//      directory. Each kept copy's write-out is started at once (sync_file_range), so the disk
+//      writes it while the next files are copied.
 // discard() drops the copy in progress (part or placed file); abandonBatch() removes the placed
 // copies of a batch whose rows did not commit; commitBatch() forgets them once the rows are in.
 // A crash leaves at most ".part" files and placed copies of the uncommitted batch behind: orphans
@@ -63,9 +64,14 @@ public:
     // Removes the copy in progress, wherever it is (part or placed). Never throws.
     void discard();
 
-    // Makes the batch's copies durable: fdatasync of each, then fsync of the directory. Throws
-    // FileError (the batch stays; abandonBatch() removes it).
-    void flush();
+    // Makes the batch's copies and their names durable: one syncfs of the directory's file
+    // system; where that is refused (EINVAL, ENOSYS, EOPNOTSUPP) an fdatasync of each copy, then
+    // an fsync of the directory, a file system refusing those too (EINVAL) having nothing to
+    // wait for. `seam`, when set, runs before each of these calls (the syncfs, then in the
+    // fallback each fdatasync) and a non-zero errno it returns stands for that call's result (a
+    // test seam). Throws FileError on any other error (EIO, ENOSPC ...): the batch stays, and
+    // abandonBatch() removes it. A batch of no copies flushes nothing.
+    void flush(const std::function<int()> &seam = {});
     // The batch's rows have committed: its copies are the library's now.
     void commitBatch();
     // The batch's rows did not commit: removes its copies. Never throws.
@@ -82,7 +88,12 @@ private:
         QByteArray path;
     };
 
+    void flushEachCopy(const std::function<int()> &seam);
+
     QByteArray m_directory; // native, no trailing "/"
+    // Open from the first copy on, so that syncfs reports every write-back error of the copies
+    // (the kernel reports those that happened since the descriptor was opened).
+    int m_directoryFd = -1;
     int m_currentFd = -1;
     QByteArray m_partPath;
     QByteArray m_placedPath;
