@@ -12,8 +12,9 @@
 // mounted with online discard, deleting thousands of files makes the next journal commits, and
 // so the next run's flushes, pay for the discards. After each run everything is flushed.
 //
-// The import runs with an observer that lets pending events run before each path, as the
-// dialog's does, and records the longest stretch between two of them (how long Cancel can wait).
+// The import runs with an observer that lets pending events run before each path and while a
+// flush is waited for, as the dialog's does, and records the longest stretch between two of them
+// (how long Cancel can wait).
 //
 // Output: Google Benchmark's table (files/s, MB/s), then the best times, the ratio of the
 // larger library to the empty one, the longest gap, peak memory, the slower import's best time
@@ -38,9 +39,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <random>
-#include <ctime>
 #include <unistd.h>
 
 using namespace zelvik;
@@ -112,6 +113,8 @@ struct Responsiveness : files::ImportObserver
         clock.start();
         return true;
     }
+    // The dialog checks Cancel here too, while a batch's flush is waited for.
+    bool stillWaiting() override { return proceed(); }
 };
 
 struct Results
@@ -315,9 +318,8 @@ int main(int argc, char **argv)
     const double mb = g_tree.bytes / 1e6;
     std::printf("best cp -r: %.2f s (%.0f files/s, %.0f MB/s)\n", r.cpSeconds,
                 g_tree.files / r.cpSeconds, mb / r.cpSeconds);
-    std::printf("best cp -r + one sync -f: %.2f s (%.0f files/s, %.0f MB/s)\n",
-                r.cpSyncOnceSeconds, g_tree.files / r.cpSyncOnceSeconds,
-                mb / r.cpSyncOnceSeconds);
+    std::printf("best cp -r + one sync -f: %.2f s (%.0f files/s, %.0f MB/s)\n", r.cpSyncOnceSeconds,
+                g_tree.files / r.cpSyncOnceSeconds, mb / r.cpSyncOnceSeconds);
     std::printf("best cp -r + fsync of every copy: %.2f s (%.0f files/s, %.0f MB/s)\n",
                 r.cpSyncSeconds, g_tree.files / r.cpSyncSeconds, mb / r.cpSyncSeconds);
     std::printf("best import, empty library: %.2f s (%.0f files/s, %.0f MB/s)\n", r.emptySeconds,

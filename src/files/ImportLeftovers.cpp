@@ -73,7 +73,7 @@ struct Entry
 qint64 highestId(db::Connection &connection)
 {
     db::Recordset rs;
-    rs.open(QStringLiteral("select max(ID) as top from file"), connection,
+    rs.open(QStringLiteral("select max(ID) as highest from file"), connection,
             db::CursorType::ForwardOnly, db::LockType::ReadOnly);
     const QVariant top = rs.isEOF() ? QVariant() : rs.value(0);
     return top.isNull() ? -1 : top.toLongLong();
@@ -110,8 +110,8 @@ QStringList removeImportLeftovers(db::Connection &connection, const QString &dat
             hold.emplace(connection);
         } catch (const db::DbError &e) {
             connection.setBusyTimeout(busyTimeout);
-            qCInfo(lcImportLeftovers) << "not looking for leftovers of imports now:"
-                                      << e.description();
+            qCInfo(lcImportLeftovers)
+                << "not looking for leftovers of imports now:" << e.description();
             return removed;
         }
         connection.setBusyTimeout(busyTimeout);
@@ -134,8 +134,8 @@ QStringList removeImportLeftovers(db::Connection &connection, const QString &dat
             ::closedir(listing);
         }
         if (importRunning) {
-            qCInfo(lcImportLeftovers) << "an import into" << databasePath
-                                      << "is running: its files are left alone";
+            qCInfo(lcImportLeftovers)
+                << "an import into" << databasePath << "is running: its files are left alone";
             return removed;
         }
         const qint64 top = highestId(connection);
@@ -161,8 +161,8 @@ QStringList removeImportLeftovers(db::Connection &connection, const QString &dat
             qCInfo(lcImportLeftovers) << "removed what an interrupted import left in"
                                       << QFile::decodeName(dir) << removed;
     } catch (const std::exception &e) {
-        qCWarning(lcImportLeftovers) << "cannot look for leftovers of imports in"
-                                     << QFile::decodeName(dir) << e.what();
+        qCWarning(lcImportLeftovers)
+            << "cannot look for leftovers of imports in" << QFile::decodeName(dir) << e.what();
     }
     return removed;
 }

@@ -2,10 +2,11 @@
 // What an import that did not end by itself (its process was killed, the system went down) left
 // in the library's temporary directory, and its removal.
 //
-// An import makes each stored copy first as a hidden part ".zelvik-import-<pid>-<n>.part", then
-// renames it to ID[.ext] once its row is added, and commits the rows of a batch only after its
-// copies are flushed. A crash therefore leaves, besides its marker (ImportMarker), at most the
-// part being written and the renamed copies of the batch in flight, whose rows were rolled back.
+// An import makes each stored copy first as an unnamed file or a hidden part
+// ".zelvik-import-<pid>-<n>.part", then names it ID[.ext] once its row is added, and commits the
+// rows of a batch only after its copies are flushed. A crash therefore leaves, besides its marker
+// (ImportMarker), at most the part being written and the named copies of the batch in flight,
+// whose rows were rolled back.
 // Rows get IDs above the highest ID in `file` (the IDs of rolled-back rows are handed out again),
 // so those copies are exactly the files named like a stored copy (a decimal ID, then "." and an
 // extension or nothing) whose ID is above that highest ID: left alone, a later item would take

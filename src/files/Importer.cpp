@@ -3,8 +3,8 @@
 #include "files/FileError.h"
 #include "files/ImportLeftovers.h"
 #include "files/ImportMarker.h"
-#include "files/ImportRoom.h"
 #include "files/ImportPaths.h"
+#include "files/ImportRoom.h"
 #include "files/StoredCopyWriter.h"
 #include "store/Naming.h"
 #include "store/engine/Connection.h"
@@ -215,6 +215,7 @@ struct Importer::Private
     QString lastCounted; // the path of the last item counted
     qint64 importCnt = 0;
     qint64 committedCnt = 0;
+    bool cancelRequested = false; // Cancel answered while a flush was waited for
     bool running = false;
 };
 
@@ -224,12 +225,19 @@ void Importer::Private::commitBatch()
         return;
     try {
         // The copies reach the disk before the rows that name them.
+        const auto answer = [this] {
+            if (!observer->stillWaiting())
+                cancelRequested = true;
+        };
         if (faults)
-            copies.flush([this] { return db::fileFault(faults, db::FaultPoint::Flush); });
+            copies.flush([this] { return db::fileFault(faults, db::FaultPoint::Flush); }, answer);
         else
-            copies.flush();
+            copies.flush({}, answer);
         db::statementFault(faults, db::FaultPoint::Commit);
+        QElapsedTimer clock;
+        clock.start();
         batch->commit();
+        qCDebug(lcImport) << "commit of" << batchFiles << "files:" << clock.elapsed() << "ms";
     } catch (...) {
         abandonBatch();
         throw;
@@ -295,7 +303,7 @@ bool Importer::Private::importLevel(const QString &parentId, const NativePaths &
     const qint64 total = qint64(paths.size());
     qint64 done = 0;
     for (const QByteArray &path : paths) {
-        if (!observer->proceed())
+        if (cancelRequested || !observer->proceed())
             return false;
         currentPath = text(path);
         struct stat st;
@@ -435,6 +443,7 @@ ImportResult Importer::importFiles(const QString &parentId, const QStringList &p
     d->running = true;
     d->currentPath.clear();
     d->lastCounted.clear();
+    d->cancelRequested = false;
     // What an earlier import that was killed left behind goes before this one makes its own.
     removeImportLeftovers(d->connection, d->databasePath);
     d->marker.emplace(myDB::TempDir(d->databasePath));

@@ -7,8 +7,9 @@
 // lists it (hidden files included), to any depth.
 //
 // Durability:
-// - A file is atomic: its stored copy is written completely under a temporary name first; then,
-//   inside a savepoint, its row is added, the copy renamed to ID[.ext], the link
+// - A file is atomic: its stored copy is written completely first, unnamed or under a temporary
+//   name (StoredCopyWriter); then, inside a savepoint, its row is added, the copy named ID[.ext],
+//   the link
 //   "INSERT INTO FileRelation (ParentID,ChildID)  VALUES (" parent "," ID ")" added and
 //   "UPDATE file SET linknum = linknum + 1 WHERE ID=" ID run. A failure at any step undoes the
 //   savepoint and removes the copy: no row without its link or its copy, no partial copy.
@@ -40,8 +41,12 @@
 // again (a symbolic-link loop), and makes no collection. A given path becomes bytes through
 // files::nativePath (a name a dialog decoded from bytes that are not UTF-8 is found again).
 //
-// Threading: the calling thread only; not re-entrant (ImportObserver calls must not start
-// another import on the same Importer).
+// Cancel: ImportObserver::proceed() before each path, and stillWaiting() while a batch's flush
+// takes longer than StoredCopyWriter::WaitSliceMs; either one's "no" stops before the next path.
+//
+// Threading: the calling thread only (the copies' write-out and the flush's syncfs run on threads
+// of the StoredCopyWriter, which touch nothing of the import); not re-entrant (ImportObserver calls
+// must not start another import on the same Importer).
 
 #include "files/ImportObserver.h"
 

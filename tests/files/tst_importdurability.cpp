@@ -52,8 +52,8 @@ QStringList fiveFiles(SourceTree &src)
 int compareCopies(TestLibrary &lib, SourceTree &src)
 {
     int compared = 0;
-    for (const QString &row : lib.rows(QStringLiteral(
-             "select ID, name, ext from file where type = 'FIL' order by ID"))) {
+    for (const QString &row : lib.rows(
+             QStringLiteral("select ID, name, ext from file where type = 'FIL' order by ID"))) {
         const QStringList f = row.split(QLatin1Char('|'));
         const QString copy = lib.tmpDir() + QLatin1Char('/') + f[0] + QLatin1Char('.') + f[2];
         const QByteArray expected = test::fileBytes(src.path(f[1] + QLatin1Char('.') + f[2]));
@@ -99,12 +99,13 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("flushHits");
         QTest::newRow("every batch flushed by one syncfs")
             << QList<int>{} << 5 << QString() << QString() << qint64(3);
-        QTest::newRow("syncfs fails in the second batch")
-            << QList<int>{0, EIO} << 2 << "f3.txt" << "syncfs" << qint64(2);
+        QTest::newRow("syncfs fails in the second batch") << QList<int>{0, EIO} << 2 << "f3.txt"
+                                                          << "syncfs" << qint64(2);
         QTest::newRow("syncfs finds the disk full in the first batch")
-            << QList<int>{ENOSPC} << 0 << "f1.txt" << "syncfs" << qint64(1);
-        QTest::newRow("syncfs fails in the last batch")
-            << QList<int>{0, 0, EIO} << 4 << "f4.txt" << "syncfs" << qint64(3);
+            << QList<int>{ENOSPC} << 0 << "f1.txt"
+            << "syncfs" << qint64(1);
+        QTest::newRow("syncfs fails in the last batch") << QList<int>{0, 0, EIO} << 4 << "f4.txt"
+                                                        << "syncfs" << qint64(3);
         QTest::newRow("syncfs refused: each copy flushed")
             << QList<int>{EINVAL} << 5 << QString() << QString() << qint64(5);
         QTest::newRow("syncfs missing: each copy flushed")
@@ -112,9 +113,11 @@ private Q_SLOTS:
         QTest::newRow("syncfs and fdatasync refused")
             << QList<int>{EINVAL, EINVAL, EINVAL} << 5 << QString() << QString() << qint64(5);
         QTest::newRow("syncfs refused, then a copy cannot be written")
-            << QList<int>{EINVAL, 0, EIO} << 0 << "f1.txt" << "fdatasync" << qint64(3);
+            << QList<int>{EINVAL, 0, EIO} << 0 << "f1.txt"
+            << "fdatasync" << qint64(3);
         QTest::newRow("syncfs refused, then the disk is full")
-            << QList<int>{0, EOPNOTSUPP, ENOSPC} << 2 << "f3.txt" << "fdatasync" << qint64(3);
+            << QList<int>{0, EOPNOTSUPP, ENOSPC} << 2 << "f3.txt"
+            << "fdatasync" << qint64(3);
     }
     void flushFailuresEndTheImportAndRefusalsDoNot()
     {
@@ -233,9 +236,10 @@ private Q_SLOTS:
         std::optional<db::Transaction> writing;
         if (meanwhile == u"import") {
             put(QStringLiteral(".zelvik-import-4000002.marker"));
-            markerFd = ::open(QFile::encodeName(dir + QStringLiteral(".zelvik-import-4000002.marker"))
-                                  .constData(),
-                              O_RDONLY | O_CLOEXEC);
+            markerFd =
+                ::open(QFile::encodeName(dir + QStringLiteral(".zelvik-import-4000002.marker"))
+                           .constData(),
+                       O_RDONLY | O_CLOEXEC);
             QVERIFY(markerFd >= 0 && ::flock(markerFd, LOCK_EX) == 0);
         } else if (meanwhile == u"writer") {
             other.emplace();

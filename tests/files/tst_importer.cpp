@@ -522,8 +522,8 @@ private Q_SLOTS:
         // {c, d}, {e}; the sweep covers whatever the import does now.
         QVERIFY(counter.hits(FaultPoint::Copy) == 5 && counter.hits(FaultPoint::Statement) == 17 &&
                 counter.hits(FaultPoint::Commit) >= 3);
-        for (FaultPoint point : {FaultPoint::Copy, FaultPoint::Statement, FaultPoint::Flush,
-                                 FaultPoint::Commit}) {
+        for (FaultPoint point :
+             {FaultPoint::Copy, FaultPoint::Statement, FaultPoint::Flush, FaultPoint::Commit}) {
             for (qint64 hit = 1; hit <= counter.hits(point); ++hit)
                 QTest::addRow("%s %lld", qPrintable(db::faultPointName(point)), hit)
                     << point << hit;
@@ -652,13 +652,15 @@ private Q_SLOTS:
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        // Left behind: the copies of the counted but uncommitted files, the unfinished one (a
-        // kill in a copy), the marker.
+        // Left behind besides the marker: the copies of every counted file, committed or not (the
+        // copy being made has no name yet, or is a hidden part where the file system makes no
+        // unnamed files).
         const auto storedFiles = [&] {
-            return QDir(lib.tmpDir()).entryList(QDir::Files | QDir::Hidden | QDir::System,
-                                                QDir::Name);
+            return QDir(lib.tmpDir())
+                .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         };
-        QCOMPARE(storedFiles().size(), counted + (killAt == FaultPoint::Copy ? 1 : 0) + 1);
+        QCOMPARE(storedFiles().filter(QRegularExpression(QStringLiteral("^\\d+\\.txt$"))).size(),
+                 counted);
 
         // The next open says what was lost, once, and removes what the import left.
         QString message;
@@ -708,7 +710,8 @@ private Q_SLOTS:
         // The directory holds exactly the copies that the rows name.
         QCOMPARE(libraryProblems(lib.connection(), lib.path()), QStringList());
         QStringList named;
-        for (const QString &row : lib.rows(QStringLiteral("select ID from file where type = 'FIL'")))
+        for (const QString &row :
+             lib.rows(QStringLiteral("select ID from file where type = 'FIL'")))
             named << row + QStringLiteral(".txt");
         named.sort();
         QCOMPARE(storedFiles(), named);
