@@ -15,7 +15,7 @@ public:
     // Before each path, at every nesting level (the place where the window lets pending events
     // run). Returning false cancels the import before this path; nothing done is undone.
     virtual bool proceed() { return true; }
-    // While the import waits for the disk to take a batch (its flush), every 50 ms after the
+    // While the import waits for the disk to take a batch (its flush), every 25 ms after the
     // first: the window lets pending events run as in proceed(), so that Cancel stays
     // responsive. Returning false cancels the import before its next path; the batch is still
     // committed.

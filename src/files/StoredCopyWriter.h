@@ -82,7 +82,7 @@ public:
     // WaitSlice while it has not returned.
     void flush(const std::function<int()> &seam = {},
                const std::function<void()> &whileWaiting = {});
-    static constexpr int WaitSliceMs = 50;
+    static constexpr int WaitSliceMs = 25;
     // The batch's rows have committed: its copies are the library's now.
     void commitBatch();
     // The batch's rows did not commit: removes its copies. Never throws.
