@@ -1,6 +1,8 @@
 // Import of a generated folder tree through files::Importer (the code the import dialog runs),
 // into an empty library and into one of 100,000 items, against `cp -r` of the same tree on the
-// same file system in the same run.
+// same file system in the same run: plain, followed by one `sync -f` of the target (the same
+// bytes made durable at the cost of one flush, the import's goal), and followed by an fsync of
+// every copy.
 //
 // The tree: 10,000 files in 100 folders on two levels (10 folders, each with 9 subfolders),
 // 100 files per folder; sizes drawn from a fixed seed, most between 4 and 64 KiB, 20 of them
@@ -10,12 +12,15 @@
 // mounted with online discard, deleting thousands of files makes the next journal commits, and
 // so the next run's flushes, pay for the discards. After each run everything is flushed.
 //
-// The import runs with an observer that lets pending events run before each path, as the
-// dialog's does, and records the longest stretch between two of them (how long Cancel can wait).
+// The import runs with an observer that lets pending events run before each path and while a
+// flush is waited for, as the dialog's does, and records the longest stretch between two of them
+// (how long Cancel can wait).
 //
 // Output: Google Benchmark's table (files/s, MB/s), then the best times, the ratio of the
-// larger library to the empty one, the longest gap, peak memory, and the last line
-// "ratio to cp -r: R" (the slower import's best time over cp -r's best time).
+// larger library to the empty one, the longest gap, peak memory, the slower import's best time
+// over cp -r's with every copy flushed and over plain cp -r's, and the last line
+// "ratio to cp -r + sync: R" (the slower import's best time over the best time of cp -r followed
+// by one sync -f).
 
 #include "BenchSupport.h"
 #include "FixtureGenerator.h"
@@ -34,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <random>
 #include <unistd.h>
@@ -107,16 +113,27 @@ struct Responsiveness : files::ImportObserver
         clock.start();
         return true;
     }
+    // The dialog checks Cancel here too, while a batch's flush is waited for.
+    bool stillWaiting() override { return proceed(); }
 };
 
 struct Results
 {
     double cpSeconds = std::numeric_limits<double>::max();
     double cpSyncSeconds = std::numeric_limits<double>::max();
+    double cpSyncOnceSeconds = std::numeric_limits<double>::max();
     double emptySeconds = std::numeric_limits<double>::max();
     double largeSeconds = std::numeric_limits<double>::max();
     qint64 longestGapNs = 0;
+    double importCpuSeconds = std::numeric_limits<double>::max(); // the importing thread's
 };
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
 
 Tree g_tree;
 QString g_work;
@@ -152,8 +169,34 @@ void BM_CpR(benchmark::State &state)
     setRates(state);
 }
 
-// The same copy made durable the way the import makes its copies durable: cp -r, then every
-// copied file flushed (coreutils' sync with file arguments fsyncs each of them).
+// The same copy made durable at the cost of one flush: cp -r, then one sync -f of the target
+// (syncfs of its file system).
+void BM_CpRSyncOnce(benchmark::State &state)
+{
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString target = g_work + QStringLiteral("/cpo%1").arg(run++);
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        int rc =
+            QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), g_tree.root, target});
+        if (rc == 0)
+            rc = QProcess::execute(QStringLiteral("sync"), {QStringLiteral("-f"), target});
+        g_results.cpSyncOnceSeconds =
+            std::min(g_results.cpSyncOnceSeconds, clock.nsecsElapsed() / 1e9);
+        state.PauseTiming();
+        if (rc != 0)
+            state.SkipWithError("cp -r and sync -f failed");
+        ::sync();
+        state.ResumeTiming();
+    }
+    setRates(state);
+}
+
+// The same copy made durable file by file: cp -r, then every copied file flushed (coreutils'
+// sync with file arguments fsyncs each of them).
 void BM_CpRSync(benchmark::State &state)
 {
     int run = 0;
@@ -197,10 +240,13 @@ void runImport(benchmark::State &state, bool large)
             state.ResumeTiming();
             QElapsedTimer clock;
             clock.start();
+            const double cpuBefore = threadCpuSeconds();
             const files::ImportResult result =
                 importer.importFiles(QStringLiteral("0"), {g_tree.root});
             const double seconds = clock.nsecsElapsed() / 1e9;
+            const double cpu = threadCpuSeconds() - cpuBefore;
             state.PauseTiming();
+            g_results.importCpuSeconds = std::min(g_results.importCpuSeconds, cpu);
             double &best = large ? g_results.largeSeconds : g_results.emptySeconds;
             best = std::min(best, seconds);
             g_results.longestGapNs = std::max(g_results.longestGapNs, observer.longestGapNs);
@@ -249,6 +295,10 @@ int main(int argc, char **argv)
         ->Iterations(runs)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    benchmark::RegisterBenchmark("cp -r, then one sync -f of the target", BM_CpRSyncOnce)
+        ->Iterations(runs)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("cp -r, then fsync of every copy", BM_CpRSync)
         ->Iterations(runs)
         ->Unit(benchmark::kMillisecond)
@@ -268,17 +318,23 @@ int main(int argc, char **argv)
     const double mb = g_tree.bytes / 1e6;
     std::printf("best cp -r: %.2f s (%.0f files/s, %.0f MB/s)\n", r.cpSeconds,
                 g_tree.files / r.cpSeconds, mb / r.cpSeconds);
+    std::printf("best cp -r + one sync -f: %.2f s (%.0f files/s, %.0f MB/s)\n", r.cpSyncOnceSeconds,
+                g_tree.files / r.cpSyncOnceSeconds, mb / r.cpSyncOnceSeconds);
     std::printf("best cp -r + fsync of every copy: %.2f s (%.0f files/s, %.0f MB/s)\n",
                 r.cpSyncSeconds, g_tree.files / r.cpSyncSeconds, mb / r.cpSyncSeconds);
     std::printf("best import, empty library: %.2f s (%.0f files/s, %.0f MB/s)\n", r.emptySeconds,
                 g_tree.files / r.emptySeconds, mb / r.emptySeconds);
     std::printf("best import, library of 100,000 items: %.2f s (%.0f files/s, %.0f MB/s)\n",
                 r.largeSeconds, g_tree.files / r.largeSeconds, mb / r.largeSeconds);
+    std::printf("least CPU time of an import in the importing thread: %.2f s\n",
+                r.importCpuSeconds);
     std::printf("large/empty: %.2f\n", r.largeSeconds / r.emptySeconds);
     std::printf("longest time between two event checks: %.1f ms\n", r.longestGapNs / 1e6);
     std::printf("peak memory: %.1f MB\n", bench::peakRssBytes() / 1e6);
     std::printf("ratio to cp -r + fsync of every copy: %.2f\n",
                 std::max(r.emptySeconds, r.largeSeconds) / r.cpSyncSeconds);
-    std::printf("ratio to cp -r: %.2f\n", std::max(r.emptySeconds, r.largeSeconds) / r.cpSeconds);
+    const double slower = std::max(r.emptySeconds, r.largeSeconds);
+    std::printf("ratio to cp -r: %.2f\n", slower / r.cpSeconds);
+    std::printf("ratio to cp -r + sync: %.2f\n", slower / r.cpSyncOnceSeconds);
     return 0;
 }

@@ -15,6 +15,11 @@ public:
     // Before each path, at every nesting level (the place where the window lets pending events
     // run). Returning false cancels the import before this path; nothing done is undone.
     virtual bool proceed() { return true; }
+    // While the import waits for the disk to take a batch (its flush), every 25 ms after the
+    // first: the window lets pending events run as in proceed(), so that Cancel stays
+    // responsive. Returning false cancels the import before its next path; the batch is still
+    // committed.
+    virtual bool stillWaiting() { return true; }
     // A file is about to be copied ("Importing " + path).
     virtual void fileStarting(const QString &path) { Q_UNUSED(path); }
     // A file or folder of the current level is done: `done` of `total` paths of this level;

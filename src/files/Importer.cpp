@@ -1,9 +1,10 @@
 #include "files/Importer.h"
 
 #include "files/FileError.h"
+#include "files/ImportLeftovers.h"
 #include "files/ImportMarker.h"
-#include "files/ImportRoom.h"
 #include "files/ImportPaths.h"
+#include "files/ImportRoom.h"
 #include "files/StoredCopyWriter.h"
 #include "store/Naming.h"
 #include "store/engine/Connection.h"
@@ -214,6 +215,7 @@ struct Importer::Private
     QString lastCounted; // the path of the last item counted
     qint64 importCnt = 0;
     qint64 committedCnt = 0;
+    bool cancelRequested = false; // Cancel answered while a flush was waited for
     bool running = false;
 };
 
@@ -222,9 +224,20 @@ void Importer::Private::commitBatch()
     if (!batch)
         return;
     try {
-        copies.flush(); // the copies reach the disk before the rows that name them
+        // The copies reach the disk before the rows that name them.
+        const auto answer = [this] {
+            if (!observer->stillWaiting())
+                cancelRequested = true;
+        };
+        if (faults)
+            copies.flush([this] { return db::fileFault(faults, db::FaultPoint::Flush); }, answer);
+        else
+            copies.flush({}, answer);
         db::statementFault(faults, db::FaultPoint::Commit);
+        QElapsedTimer clock;
+        clock.start();
         batch->commit();
+        qCDebug(lcImport) << "commit of" << batchFiles << "files:" << clock.elapsed() << "ms";
     } catch (...) {
         abandonBatch();
         throw;
@@ -290,7 +303,7 @@ bool Importer::Private::importLevel(const QString &parentId, const NativePaths &
     const qint64 total = qint64(paths.size());
     qint64 done = 0;
     for (const QByteArray &path : paths) {
-        if (!observer->proceed())
+        if (cancelRequested || !observer->proceed())
             return false;
         currentPath = text(path);
         struct stat st;
@@ -381,11 +394,13 @@ void Importer::Private::importFile(const QString &parentId, const QByteArray &pa
 
         copies.place(myDB::StoredCopyName(id, ext));
         statement();
-        connection.execute(QStringLiteral("INSERT INTO FileRelation (ParentID,ChildID) ") +
-                           QStringLiteral(" VALUES (") + parentId + QLatin1Char(',') + id +
-                           QLatin1Char(')'));
+        // Prepared once for the whole import; the log still shows each statement's full text.
+        connection.executeWithIds(
+            QStringLiteral("INSERT INTO FileRelation (ParentID,ChildID)  VALUES (?1,?2)"),
+            {parentId.toLongLong(), id.toLongLong()});
         statement();
-        connection.execute(QStringLiteral("UPDATE file SET linknum = linknum + 1 WHERE ID=") + id);
+        connection.executeWithId(QStringLiteral("UPDATE file SET linknum = linknum + 1 WHERE ID="),
+                                 id.toLongLong());
         item.commit();
     } catch (...) {
         rs->cancelUpdate();
@@ -428,6 +443,9 @@ ImportResult Importer::importFiles(const QString &parentId, const QStringList &p
     d->running = true;
     d->currentPath.clear();
     d->lastCounted.clear();
+    d->cancelRequested = false;
+    // What an earlier import that was killed left behind goes before this one makes its own.
+    removeImportLeftovers(d->connection, d->databasePath);
     d->marker.emplace(myDB::TempDir(d->databasePath));
 
     const auto fail = [&](const QString &source, const QString &description, bool diskFull) {

@@ -7,15 +7,18 @@
 // lists it (hidden files included), to any depth.
 //
 // Durability:
-// - A file is atomic: its stored copy is written completely under a temporary name first; then,
-//   inside a savepoint, its row is added, the copy renamed to ID[.ext], the link
+// - A file is atomic: its stored copy is written completely first, unnamed or under a temporary
+//   name (StoredCopyWriter); then, inside a savepoint, its row is added, the copy named ID[.ext],
+//   the link
 //   "INSERT INTO FileRelation (ParentID,ChildID)  VALUES (" parent "," ID ")" added and
 //   "UPDATE file SET linknum = linknum + 1 WHERE ID=" ID run. A failure at any step undoes the
 //   savepoint and removes the copy: no row without its link or its copy, no partial copy.
 // - Work is committed in batches (batchFiles files or batchMilliseconds, whichever comes first,
 //   and before every message the window shows); before each commit the batch's copies and their
-//   directory entries are flushed to disk (StoredCopyWriter). A crash loses at most the batch in
-//   flight; the copies it leaves behind are orphans no row names.
+//   directory entries are flushed to disk (StoredCopyWriter: one syncfs per batch). A crash loses
+//   at most the batch in flight; the copies it leaves behind are orphans no row names, which the
+//   next open of the library or the next import removes (removeImportLeftovers). A flush that
+//   fails (EIO, ENOSPC) ends the import: the batch is rolled back and its copies removed.
 // - A failure ends the whole import; what was imported before it stays committed. Where SQLite
 //   undid the whole batch by itself (it may, after SQLITE_FULL or an I/O error inside a
 //   statement), the batch's copies go too and importCount() falls back to what is stored.
@@ -38,8 +41,12 @@
 // again (a symbolic-link loop), and makes no collection. A given path becomes bytes through
 // files::nativePath (a name a dialog decoded from bytes that are not UTF-8 is found again).
 //
-// Threading: the calling thread only; not re-entrant (ImportObserver calls must not start
-// another import on the same Importer).
+// Cancel: ImportObserver::proceed() before each path, and stillWaiting() while a batch's flush
+// takes longer than StoredCopyWriter::WaitSliceMs; either one's "no" stops before the next path.
+//
+// Threading: the calling thread only (the copies' write-out and the flush's syncfs run on threads
+// of the StoredCopyWriter, which touch nothing of the import); not re-entrant (ImportObserver calls
+// must not start another import on the same Importer).
 
 #include "files/ImportObserver.h"
 
@@ -100,7 +107,9 @@ public:
     // import reaches them: Copy for each file's copy, after its first bytes are written (an
     // error fails the copy as a failed write of it would); Statement before each database
     // statement of the import (a folder's NewItem, then per file its row, its link and its link
-    // count); Commit before each batch's commit (after its copies are flushed).
+    // count); per batch, Flush before its copies are flushed (the one syncfs; where that is
+    // refused, once more before each copy's fdatasync), then Commit before its commit (after the
+    // flush, before the rows are committed).
     void setFaultInjector(db::FaultInjector *faults);
 
     // Imports `paths` in order into collection `parentId` (a decimal item ID). Returns when all

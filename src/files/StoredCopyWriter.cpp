@@ -2,12 +2,19 @@
 
 #include "files/FileError.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <fcntl.h>
+#include <future>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcStoredCopy, "zelvik.files.storedcopy")
@@ -64,17 +71,95 @@ bool writeAll(int fd, const char *data, qint64 size)
 
 } // namespace
 
+// Starts the write-out of each copy handed to it (a duplicate descriptor, closed once done):
+// submitting a file's dirty pages costs about as much CPU as copying them, which this thread
+// takes off the importing one. Nothing waits for it: flush() writes out whatever is still dirty.
+class StoredCopyWriter::WriteOut
+{
+public:
+    WriteOut() : m_thread([this] { run(); }) {}
+    ~WriteOut()
+    {
+        dropGathered();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    WriteOut(const WriteOut &) = delete;
+    WriteOut &operator=(const WriteOut &) = delete;
+
+    // Takes a few at a time: a wake-up per copy costs more than the handing over saves.
+    void add(int fd)
+    {
+        m_gathered.push_back(fd);
+        if (m_gathered.size() < HandOver)
+            return;
+        bool idle = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            idle = m_fds.empty(); // otherwise the thread is at work and takes them next
+            m_fds.insert(m_fds.end(), m_gathered.begin(), m_gathered.end());
+        }
+        m_gathered.clear();
+        if (idle)
+            m_wake.notify_one();
+    }
+    // The copies not handed over yet are written out by the flush that comes next.
+    void dropGathered()
+    {
+        for (const int fd : m_gathered)
+            ::close(fd);
+        m_gathered.clear();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_fds.empty(); });
+            if (m_fds.empty())
+                return; // stopping, and nothing left
+            const int fd = m_fds.front();
+            m_fds.pop_front();
+            const bool stopping = m_stop; // the rest is dropped: flush() writes it out anyway
+            lock.unlock();
+            if (!stopping)
+                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            ::close(fd);
+            lock.lock();
+        }
+    }
+
+    static constexpr size_t HandOver = 16;
+    std::vector<int> m_gathered; // the writer's thread only
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<int> m_fds;
+    bool m_stop = false;
+    std::thread m_thread; // last: starts once the rest is made
+};
+
 StoredCopyWriter::StoredCopyWriter(const QString &directory)
     : m_directory(QFile::encodeName(directory))
 {
     while (m_directory.size() > 1 && m_directory.endsWith('/'))
         m_directory.chop(1);
+    // An unnamed file is named through its /proc link (linkat of the descriptor itself needs a
+    // privilege).
+    m_unnamedFiles = ::access("/proc/self/fd", X_OK) == 0;
 }
 
 StoredCopyWriter::~StoredCopyWriter()
 {
     discard();
     abandonBatch();
+    m_writeOut.reset();
+    if (m_directoryFd >= 0)
+        ::close(m_directoryFd);
 }
 
 QString StoredCopyWriter::pathOf(const QString &name) const
@@ -108,7 +193,26 @@ StoredCopyWriter::SourceInfo StoredCopyWriter::copyToPart(const QByteArray &sour
                        ? toDateTime(st.stx_btime)
                        : info.modified;
 
+    // Where the directory cannot be opened, making the part below says why.
+    if (m_directoryFd < 0)
+        m_directoryFd = ::open(m_directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    // An unnamed file in the directory: no name to make, look up and take away again in a
+    // directory of thousands of copies, and nothing named is left if the process dies.
     int out = -1;
+    if (m_unnamedFiles && m_directoryFd >= 0) {
+        out = ::openat(m_directoryFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (out >= 0) {
+            m_unnamed = true;
+        } else if (const int error = errno;
+                   error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT) {
+            qCInfo(lcStoredCopy) << "no unnamed files in" << text(m_directory) << "("
+                                 << qt_error_string(error) << "): copies are made as hidden parts";
+            m_unnamedFiles = false;
+        } else {
+            fail(QStringLiteral("Cannot create the stored copy in"), m_directory, error);
+        }
+    }
     for (int attempt = 0; out < 0; ++attempt) {
         m_partPath = m_directory + "/.zelvik-import-" + QByteArray::number(qint64(::getpid())) +
                      '-' + QByteArray::number(++m_counter) + ".part";
@@ -177,8 +281,27 @@ StoredCopyWriter::SourceInfo StoredCopyWriter::copyToPart(const QByteArray &sour
 
 void StoredCopyWriter::place(const QString &finalName)
 {
-    Q_ASSERT(m_currentFd >= 0 && !m_partPath.isEmpty());
-    const QByteArray target = m_directory + '/' + QFile::encodeName(finalName);
+    Q_ASSERT(m_currentFd >= 0 && (m_unnamed || !m_partPath.isEmpty()));
+    const QByteArray name = QFile::encodeName(finalName);
+    const QByteArray target = m_directory + '/' + name;
+    if (m_unnamed) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_currentFd);
+        const auto link = [&] {
+            return ::linkat(AT_FDCWD, self.constData(), m_directoryFd, name.constData(),
+                            AT_SYMLINK_FOLLOW) == 0;
+        };
+        bool linked = link();
+        // Only an orphan can have the name (see the header): the copy replaces it, as a rename
+        // would.
+        if (!linked && errno == EEXIST &&
+            (::unlinkat(m_directoryFd, name.constData(), 0) == 0 || errno == ENOENT))
+            linked = link();
+        if (!linked)
+            fail(QStringLiteral("Cannot name the stored copy"), target, errno);
+        m_unnamed = false;
+        m_placedPath = target;
+        return;
+    }
     if (::rename(m_partPath.constData(), target.constData()) != 0)
         fail(QStringLiteral("Cannot name the stored copy"), target, errno);
     m_placedPath = target;
@@ -190,7 +313,14 @@ void StoredCopyWriter::keep()
     Q_ASSERT(m_currentFd >= 0 && !m_placedPath.isEmpty());
     m_batch.push_back({m_currentFd, m_placedPath});
     // Starts writing the copy out now: flush() then mostly waits for writes already under way.
-    ::sync_file_range(m_currentFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    const int duplicate = ::fcntl(m_currentFd, F_DUPFD_CLOEXEC, 0);
+    if (duplicate >= 0) {
+        if (!m_writeOut)
+            m_writeOut = std::make_unique<WriteOut>();
+        m_writeOut->add(duplicate);
+    } else {
+        ::sync_file_range(m_currentFd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     m_currentFd = -1;
     m_placedPath.clear();
 }
@@ -198,8 +328,9 @@ void StoredCopyWriter::keep()
 void StoredCopyWriter::discard()
 {
     if (m_currentFd >= 0)
-        ::close(m_currentFd);
+        ::close(m_currentFd); // an unnamed copy goes with its last descriptor
     m_currentFd = -1;
+    m_unnamed = false;
     for (QByteArray *path : {&m_partPath, &m_placedPath}) {
         if (!path->isEmpty() && ::unlink(path->constData()) != 0 && errno != ENOENT)
             qCWarning(lcStoredCopy) << "cannot remove" << text(*path) << qt_error_string(errno);
@@ -207,21 +338,63 @@ void StoredCopyWriter::discard()
     }
 }
 
-void StoredCopyWriter::flush()
+void StoredCopyWriter::flush(const std::function<int()> &seam,
+                             const std::function<void()> &whileWaiting)
 {
     if (m_batch.empty())
         return;
+    if (m_writeOut)
+        m_writeOut->dropGathered();
+    if (m_directoryFd < 0) {
+        m_directoryFd = ::open(m_directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_directoryFd < 0)
+            fail(QStringLiteral("Cannot open"), m_directory, errno);
+    }
+    // One syncfs writes out the batch's data and then commits the file system's journal once:
+    // the copies' inodes and the renames in the directory go with that commit.
+    QElapsedTimer clock;
+    clock.start();
+    int error = seam ? seam() : 0;
+    if (!error) {
+        // On a thread of its own, so that the caller can keep its window answering while the
+        // disk takes the batch (the thread touches nothing but the descriptor, which outlives
+        // it: the wait below ends only when the thread has).
+        const int directory = m_directoryFd;
+        std::future<int> synced = std::async(
+            std::launch::async, [directory] { return ::syncfs(directory) == 0 ? 0 : errno; });
+        while (synced.wait_for(std::chrono::milliseconds(WaitSliceMs)) !=
+               std::future_status::ready) {
+            if (whileWaiting)
+                whileWaiting();
+        }
+        error = synced.get();
+    }
+    qCDebug(lcStoredCopy) << "syncfs for" << m_batch.size() << "copies:" << clock.elapsed()
+                          << "ms, error" << error;
+    if (!error)
+        return;
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+        qCInfo(lcStoredCopy) << "syncfs is refused in" << text(m_directory) << "("
+                             << qt_error_string(error) << "): flushing each copy";
+        flushEachCopy(seam);
+        return;
+    }
+    fail(QStringLiteral("Cannot write the stored copies in"), m_directory, error);
+}
+
+void StoredCopyWriter::flushEachCopy(const std::function<int()> &seam)
+{
     for (const Placed &copy : m_batch) {
-        if (::fdatasync(copy.fd) != 0)
-            fail(QStringLiteral("Cannot write the stored copy"), copy.path, errno);
+        int error = seam ? seam() : 0;
+        if (!error && ::fdatasync(copy.fd) != 0)
+            error = errno;
+        // EINVAL: the file system cannot flush at all, so there is nothing to wait for.
+        if (error && error != EINVAL)
+            fail(QStringLiteral("Cannot write the stored copy"), copy.path, error);
     }
     // The renames live in the directory: without this a crash could keep the rows and lose the
     // names of their copies.
-    const int dir = ::open(m_directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        fail(QStringLiteral("Cannot open"), m_directory, errno);
-    const FdCloser dirCloser{dir};
-    if (::fsync(dir) != 0 && errno != EINVAL)
+    if (::fsync(m_directoryFd) != 0 && errno != EINVAL)
         fail(QStringLiteral("Cannot write"), m_directory, errno);
 }
 

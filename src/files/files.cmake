@@ -1,6 +1,7 @@
 # Import of files and folder trees, opening stored files.
 target_sources(zelvik_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Importer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImportLeftovers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportMarker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ImportRoom.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StoredCopyWriter.cpp

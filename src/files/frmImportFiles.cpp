@@ -162,6 +162,11 @@ bool frmImportFiles::proceed()
     return !m_cancel;
 }
 
+bool frmImportFiles::stillWaiting()
+{
+    return proceed();
+}
+
 void frmImportFiles::fileStarting(const QString &path)
 {
     Label1->setText(QStringLiteral("Importing ") + path);

@@ -79,6 +79,7 @@ protected:
 
 private:
     bool proceed() override;
+    bool stillWaiting() override;
     void fileStarting(const QString &path) override;
     void progress(qint64 done, qint64 total, qint64 importCnt) override;
     void fileImported(qint64 importCnt) override;

@@ -1,5 +1,6 @@
 #include "store/LibraryCommands.h"
 
+#include "files/ImportLeftovers.h"
 #include "files/ImportMarker.h"
 #include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
@@ -154,7 +155,9 @@ bool LibraryCommands::AddLibrary(const QString &path, const QString &rootName)
                             : QStringLiteral("An empty folder could not be made in its place.")),
             MsgButtons::OK, {}, MsgIcon::Warning);
     }
-    // An import that a crash ended left its marker: say what it did not keep.
+    // An import that a crash ended left its marker: say what it did not keep, and remove the
+    // copies of the batch it did not commit.
+    files::removeImportLeftovers(libraries.Connection(libIdx), path);
     files::reportInterruptedImports(path);
     return true;
 }

@@ -522,7 +522,8 @@ private Q_SLOTS:
         // {c, d}, {e}; the sweep covers whatever the import does now.
         QVERIFY(counter.hits(FaultPoint::Copy) == 5 && counter.hits(FaultPoint::Statement) == 17 &&
                 counter.hits(FaultPoint::Commit) >= 3);
-        for (FaultPoint point : {FaultPoint::Copy, FaultPoint::Statement, FaultPoint::Commit}) {
+        for (FaultPoint point :
+             {FaultPoint::Copy, FaultPoint::Statement, FaultPoint::Flush, FaultPoint::Commit}) {
             for (qint64 hit = 1; hit <= counter.hits(point); ++hit)
                 QTest::addRow("%s %lld", qPrintable(db::faultPointName(point)), hit)
                     << point << hit;
@@ -536,7 +537,8 @@ private Q_SLOTS:
         const QStringList paths = sweepTree(src);
         TestLibrary lib;
         FaultInjector faults;
-        faults.failAt(point, hit, point == FaultPoint::Copy ? EIO : SQLITE_FULL);
+        const bool fileStep = point == FaultPoint::Copy || point == FaultPoint::Flush;
+        faults.failAt(point, hit, fileStep ? EIO : SQLITE_FULL);
         QVERIFY(importSweepTree(lib, paths, faults).failure);
         QCOMPARE(faults.injected(), 1);
         QVERIFY(!lib.connection().inTransaction());
@@ -602,20 +604,25 @@ private Q_SLOTS:
     void crashLosesAtMostTheBatchInFlightAndTheNextOpenSaysSo_data()
     {
         QTest::addColumn<int>("batchFiles");
-        QTest::addColumn<int>("killAtCopy");
+        QTest::addColumn<FaultPoint>("killAt");
+        QTest::addColumn<int>("hit");
         QTest::addColumn<int>("kept");    // files committed
         QTest::addColumn<int>("counted"); // files the window had counted
         // Killed half-way through a copy: the files before it were counted, the last whole
         // batches committed.
-        QTest::newRow("in the third batch") << 3 << 8 << 6 << 7;
-        QTest::newRow("right after a commit") << 3 << 4 << 3 << 3;
-        QTest::newRow("before the first commit") << 256 << 4 << 0 << 3;
-        QTest::newRow("at the first copy") << 3 << 1 << 0 << 0;
+        QTest::newRow("in the third batch") << 3 << FaultPoint::Copy << 8 << 6 << 7;
+        QTest::newRow("right after a commit") << 3 << FaultPoint::Copy << 4 << 3 << 3;
+        QTest::newRow("before the first commit") << 256 << FaultPoint::Copy << 4 << 0 << 3;
+        QTest::newRow("at the first copy") << 3 << FaultPoint::Copy << 1 << 0 << 0;
+        // The second batch complete: before its flush, and once flushed before its commit.
+        QTest::newRow("before a flush") << 3 << FaultPoint::Flush << 2 << 3 << 6;
+        QTest::newRow("between the flush and the commit") << 3 << FaultPoint::Commit << 2 << 3 << 6;
     }
     void crashLosesAtMostTheBatchInFlightAndTheNextOpenSaysSo()
     {
         QFETCH(int, batchFiles);
-        QFETCH(int, killAtCopy);
+        QFETCH(FaultPoint, killAt);
+        QFETCH(int, hit);
         QFETCH(int, kept);
         QFETCH(int, counted);
         TestLibrary lib;
@@ -634,8 +641,8 @@ private Q_SLOTS:
             Importer importer(connection, dbPath);
             importer.setOptions(batchesOf(batchFiles));
             FaultInjector faults;
-            faults.setAction([killAtCopy](FaultPoint point, qint64 hit) {
-                if (point == FaultPoint::Copy && hit == killAtCopy)
+            faults.setAction([killAt, hit](FaultPoint point, qint64 reached) {
+                if (point == killAt && reached == hit)
                     ::kill(::getpid(), SIGKILL);
             });
             importer.setFaultInjector(&faults);
@@ -645,8 +652,17 @@ private Q_SLOTS:
         int status = 0;
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        // Left behind besides the marker: the copies of every counted file, committed or not (the
+        // copy being made has no name yet, or is a hidden part where the file system makes no
+        // unnamed files).
+        const auto storedFiles = [&] {
+            return QDir(lib.tmpDir())
+                .entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        };
+        QCOMPARE(storedFiles().filter(QRegularExpression(QStringLiteral("^\\d+\\.txt$"))).size(),
+                 counted);
 
-        // The next open says what was lost, once.
+        // The next open says what was lost, once, and removes what the import left.
         QString message;
         {
             test::MainWindowFixture w;
@@ -691,11 +707,14 @@ private Q_SLOTS:
                 QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\) were not kept\\.$"));
             QVERIFY2(form.match(message).hasMatch(), qPrintable(message));
         }
-        QCOMPARE(libraryProblems(lib.connection(), lib.path(), /*allowOrphans=*/true),
-                 QStringList());
-        // The counted but uncommitted files' copies and the unfinished one: no row names them.
-        // The marker is gone.
-        QCOMPARE(test::orphanCopies(lib.connection(), lib.path()).size(), counted - kept + 1);
+        // The directory holds exactly the copies that the rows name.
+        QCOMPARE(libraryProblems(lib.connection(), lib.path()), QStringList());
+        QStringList named;
+        for (const QString &row :
+             lib.rows(QStringLiteral("select ID from file where type = 'FIL'")))
+            named << row + QStringLiteral(".txt");
+        named.sort();
+        QCOMPARE(storedFiles(), named);
     }
 
     void markerExistsOnlyWhileTheImportRuns()
