@@ -1,10 +1,10 @@
 // Every writer under a failure at each of its steps, with each error the system or the engine
 // really gives there: import, copy between libraries, move (within a library and into another),
-// purge, compact and restore. A clean run of each counts its steps, then each step fails in turn
-// with each error (file steps: ENOSPC, EIO, EACCES; statements and commits: SQLITE_BUSY,
-// SQLITE_IOERR, and SQLITE_FULL with the transaction rolled back as SQLite does on a full disk).
-// After each run the libraries are opened again as the program opens them and checked, and the
-// user must have been told, naming the error. The totals are printed at the end:
+// purge, compact, restore and the update of blocks. A clean run of each counts its steps, then each
+// step fails in turn with each error (file steps: ENOSPC, EIO, EACCES; statements and commits:
+// SQLITE_BUSY, SQLITE_IOERR, and SQLITE_FULL with the transaction rolled back as SQLite does on a
+// full disk). After each run the libraries are opened again as the program opens them and checked,
+// and the user must have been told, naming the error. The totals are printed at the end:
 //   fault campaign: R runs (operations x fault points x errors), V violations, S silent successes
 
 #include "FileBytes.h"
@@ -20,6 +20,7 @@
 #include "collections/Purger.h"
 #include "collections/frmCopyToCol.h"
 #include "collections/frmSelGp.h"
+#include "files/BlockUpdate.h"
 #include "files/Importer.h"
 #include "shell/controls/ListView.h"
 #include "shell/controls/TreeView.h"
@@ -30,6 +31,7 @@
 #include "store/engine/Connection.h"
 #include "store/engine/DbError.h"
 #include "store/engine/FaultInjector.h"
+#include "store/engine/JetSql.h"
 
 #include <QAction>
 #include <QDir>
@@ -52,7 +54,7 @@ Q_DECLARE_METATYPE(zelvik::db::FaultPoint)
 
 namespace {
 
-enum class Operation { Import, Copy, Move, MoveAcross, Purge, Compact, Restore };
+enum class Operation { Import, Copy, Move, MoveAcross, Purge, Compact, Restore, Update };
 
 const char *operationName(Operation op)
 {
@@ -71,6 +73,8 @@ const char *operationName(Operation op)
         return "compact";
     case Operation::Restore:
         return "restore";
+    case Operation::Update:
+        return "update blocks";
     }
     return "";
 }
@@ -336,6 +340,71 @@ private:
     bool m_restore;
 };
 
+// Update All's work: two items held in blocks whose working copies changed, written back.
+class UpdateScenario : public Scenario
+{
+public:
+    UpdateScenario()
+    {
+        LibraryContent c(lib.connection());
+        for (const int block : {7, 8}) {
+            const QString id =
+                c.file(QStringLiteral("0"), QStringLiteral("held"), QStringLiteral("txt"));
+            c.execute(
+                QStringLiteral("INSERT INTO block (BlockID, block) VALUES (%1, 'old')").arg(block));
+            c.execute(QStringLiteral("UPDATE file SET BlockID = %1, FileModifyDate = %2 WHERE "
+                                     "ID = ")
+                          .arg(block)
+                          .arg(db::jetDateLiteral(QDateTime(QDate(2020, 1, 1), QTime(9, 0)))) +
+                      id);
+            const QString path = files::workingCopyPath(
+                lib.connection(), lib.path(), id, QString::number(block), QStringLiteral("txt"));
+            test::writeFileBytes(path, "new content of block " + QByteArray::number(block));
+            candidates.push_back({id, QString::number(block), path});
+        }
+    }
+    QString run(FaultInjector &faults) override
+    {
+        QStringList told;
+        for (const files::UpdateCandidate &candidate : candidates) {
+            const QString error = files::updateCandidate(lib.connection(), candidate, &faults);
+            if (!error.isEmpty())
+                told << error;
+        }
+        return told.join(u'\n');
+    }
+    QStringList problems(bool allowOrphans) override
+    {
+        QStringList found = reopenedProblems(lib, QStringLiteral("library"), allowOrphans);
+        // Each block and its item's date changed together or not at all.
+        for (const files::UpdateCandidate &candidate : candidates) {
+            const bool written =
+                test::scalar(lib.connection(), QStringLiteral("select block from block where "
+                                                              "BlockID = ") +
+                                                   candidate.blockId)
+                    .toByteArray() != "old";
+            const bool dated = test::scalar(lib.connection(),
+                                            QStringLiteral("select FileModifyDate from file where "
+                                                           "ID = ") +
+                                                candidate.id)
+                                   .toDateTime()
+                                   .date()
+                                   .year() != 2020;
+            if (written != dated)
+                found << QStringLiteral("block %1 written %2, date changed %3")
+                             .arg(candidate.blockId)
+                             .arg(written)
+                             .arg(dated);
+        }
+        return found;
+    }
+    QList<db::Connection *> writers() override { return {&lib.connection()}; }
+
+private:
+    TestLibrary lib;
+    std::vector<files::UpdateCandidate> candidates;
+};
+
 // A move through the window: "Move to Collection ..." of two list items, one of which has a
 // deleted link under the destination already; into another library a collection goes as well.
 class MoveScenario : public Scenario
@@ -485,6 +554,8 @@ std::unique_ptr<Scenario> makeScenario(Operation op)
         return std::make_unique<FileScenario>(false);
     case Operation::Restore:
         return std::make_unique<FileScenario>(true);
+    case Operation::Update:
+        return std::make_unique<UpdateScenario>();
     }
     return nullptr;
 }
@@ -511,7 +582,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("error");
         for (Operation op :
              {Operation::Import, Operation::Copy, Operation::Move, Operation::MoveAcross,
-              Operation::Purge, Operation::Compact, Operation::Restore}) {
+              Operation::Purge, Operation::Compact, Operation::Restore, Operation::Update}) {
             // The clean run counts the steps (so that a step added later gets its rows) and must
             // itself succeed and leave sound libraries.
             FaultInjector counter;

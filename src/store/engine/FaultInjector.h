@@ -29,7 +29,9 @@
 // (collections::ItemCopier: Copy for each stored copy written, Statement for each row and link,
 // Flush and Commit for each batch) and the export (files::Exporter: Copy for each file written,
 // Flush before it is renamed into place, Rename for that) take it the same way, as do garbage
-// collection, the library check's repairs and the several-item summary edit.
+// collection, the library check's repairs, the several-item summary edit, the moves of
+// PlacementCommands (Statement) and the update of a block (files::updateCandidate: Statement,
+// Commit).
 //
 //   db::FaultInjector faults;
 //   importer.setFaultInjector(&faults);
