@@ -3,6 +3,7 @@
 // locked by another program. Each is refused with one message saying why, nothing is registered,
 // and the file is left exactly as it was (bytes and modification time), with nothing beside it.
 #include "MainWindowFixture.h"
+#include "OtherProgram.h"
 #include "TestMain.h"
 #include "WriteProtection.h"
 
@@ -24,24 +25,9 @@
 
 using namespace zelvik;
 using zelvik::test::MainWindowFixture;
+using zelvik::test::OtherProgram;
 
 namespace {
-
-// A raw SQLite handle of "another program".
-class OtherProgram
-{
-public:
-    explicit OtherProgram(const QString &path)
-    {
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    }
-    ~OtherProgram() { sqlite3_close(m_db); }
-    int exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
-
-private:
-    sqlite3 *m_db = nullptr;
-};
 
 // The root page of table `file` and the page size, read through SQLite.
 bool rootOfFile(const QString &path, int &rootPage, int &pageSize)
@@ -86,9 +72,10 @@ bool spoil(MainWindowFixture &w, const QString &kind, Damaged &d)
         return f.open(QIODevice::WriteOnly);
     }
     if (kind == u"foreign database") {
+        QFile(path).open(QIODevice::WriteOnly); // SQLite takes an empty file for a new database
         OtherProgram other(path);
-        return other.exec("CREATE TABLE recipes (name TEXT, minutes INTEGER);"
-                          "INSERT INTO recipes VALUES ('soup', 20);") == SQLITE_OK;
+        return other.execute("CREATE TABLE recipes (name TEXT, minutes INTEGER);"
+                             "INSERT INTO recipes VALUES ('soup', 20);") == SQLITE_OK;
     }
     if (w.makeLibrary(QFileInfo(path).fileName()) != path)
         return false;
@@ -117,7 +104,7 @@ bool spoil(MainWindowFixture &w, const QString &kind, Damaged &d)
     }
     if (kind == u"locked") {
         d.locker = std::make_unique<OtherProgram>(path);
-        return d.locker->exec("BEGIN EXCLUSIVE") == SQLITE_OK;
+        return d.locker->execute("BEGIN EXCLUSIVE") == SQLITE_OK;
     }
     return false;
 }
