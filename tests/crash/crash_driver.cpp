@@ -2,7 +2,7 @@
 // which kills it at chosen moments and then lets it check what the crash left.
 //
 //   zelvik-crash-driver setup OP DIR   makes DIR's libraries and source files for OP
-//   zelvik-crash-driver run OP DIR     runs OP (import, copy, purge, compact) to its end
+//   zelvik-crash-driver run OP DIR     runs OP (import, copy, purge, compact, restore) to its end
 //   zelvik-crash-driver check OP DIR   opens each library as the program does (a crash's journal
 //                                      is rolled back there), runs the library check, removes
 //                                      the orphans it found through its repair, checks again
@@ -10,16 +10,19 @@
 // check prints one line: "violations V orphans O removed R" followed by the problems, and exits
 // 0 when V is 0, 1 otherwise (2 for a usage or set-up error). Orphans (copies no row names, which
 // a crash may leave) and import markers are no violations; every other problem is, as is a
-// compacted library that lost or gained rows.
+// compacted library that lost or gained rows, or a restored one that is neither the library as
+// it was nor its backup.
 #include "collections/ItemCopier.h"
 #include "collections/Purger.h"
 #include "files/Importer.h"
 #include "store/LibraryChecker.h"
 #include "store/LibraryMaintenance.h"
 #include "store/Naming.h"
+#include "store/engine/Compact.h"
 #include "store/engine/Connection.h"
 #include "store/engine/DbError.h"
 #include "store/engine/Recordset.h"
+#include "store/myDB.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -158,6 +161,20 @@ void setup(const QString &op, const QString &dir)
         if (!expected.open(QIODevice::WriteOnly))
             fail(QStringLiteral("cannot write ") + expectedPath(dir));
         expected.write(QByteArray::number(rowCount(lib)));
+    } else if (op == u"restore") {
+        // The backup holds the imported items; the library then gains collections.
+        const qint64 backupRows = rowCount(lib);
+        lib.close();
+        if (!QFile::copy(libraryPath(dir), compactdb::backupPath(libraryPath(dir))))
+            fail(QStringLiteral("cannot make the backup"));
+        lib.openPath(libraryPath(dir));
+        for (int i = 0; i < 20; ++i)
+            myDB::NewItem(lib, QStringLiteral("0"), QStringLiteral("later %1").arg(i),
+                          QStringLiteral("GRO"), {});
+        QFile expected(expectedPath(dir));
+        if (!expected.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("cannot write ") + expectedPath(dir));
+        expected.write(QByteArray::number(backupRows) + ' ' + QByteArray::number(rowCount(lib)));
     } else {
         fail(QStringLiteral("unknown operation ") + op);
     }
@@ -170,6 +187,10 @@ void run(const QString &op, const QString &dir)
         QDir().mkpath(dir + QStringLiteral("/scratch"));
         compactdb::CompactDatabase(path, compactdb::backupPath(path),
                                    compactdb::scratchPath(dir + QStringLiteral("/scratch/")));
+        return;
+    }
+    if (op == u"restore") {
+        db::restoreBackup(path, compactdb::backupPath(path));
         return;
     }
     db::Connection lib;
@@ -206,8 +227,8 @@ void run(const QString &op, const QString &dir)
 }
 
 // Checks one library; adds its figures and problems.
-void checkOne(const QString &path, qint64 expectedRows, int &violations, int &orphans, int &removed,
-              QStringList &problems)
+void checkOne(const QString &path, const QList<qint64> &expectedRows, int &violations, int &orphans,
+              int &removed, QStringList &problems)
 {
     db::Connection connection;
     try {
@@ -233,11 +254,10 @@ void checkOne(const QString &path, qint64 expectedRows, int &violations, int &or
             problems << path + QStringLiteral(": ") + problem;
         }
     }
-    if (expectedRows >= 0 && rowCount(connection) != expectedRows) {
+    if (!expectedRows.isEmpty() && !expectedRows.contains(rowCount(connection))) {
         ++violations;
-        problems << path + QStringLiteral(": %1 rows instead of %2")
-                               .arg(rowCount(connection))
-                               .arg(expectedRows);
+        problems << path + QStringLiteral(": %1 rows, not one of the counts it may have")
+                               .arg(rowCount(connection));
     }
     if (!report.orphans.isEmpty()) {
         removed += int(store::removeOrphans(connection, path, report.orphans).size());
@@ -256,22 +276,25 @@ int check(const QString &op, const QString &dir)
     int orphans = 0;
     int removed = 0;
     QStringList problems;
-    qint64 expected = -1;
-    if (op == u"compact") {
+    // The row counts the library may have: compacted, the same; restored, its own or the
+    // backup's.
+    QList<qint64> expected;
+    if (op == u"compact" || op == u"restore") {
         QFile f(expectedPath(dir));
         if (!f.open(QIODevice::ReadOnly))
             fail(QStringLiteral("no expected row count"));
-        expected = f.readAll().toLongLong();
+        for (const QByteArray &count : f.readAll().split(' '))
+            expected << count.toLongLong();
     }
     checkOne(libraryPath(dir), expected, violations, orphans, removed, problems);
     if (op == u"copy")
-        checkOne(otherPath(dir), -1, violations, orphans, removed, problems);
+        checkOne(otherPath(dir), {}, violations, orphans, removed, problems);
     if (op == u"compact" && QFile::exists(compactdb::backupPath(libraryPath(dir)))) {
         // A backup in place is a sound library with the same rows.
         db::Connection backup;
         try {
             backup.openPath(compactdb::backupPath(libraryPath(dir)), db::OpenMode::ReadOnly);
-            if (rowCount(backup) != expected) {
+            if (rowCount(backup) != expected.value(0)) {
                 ++violations;
                 problems << QStringLiteral("the backup has other rows");
             }
