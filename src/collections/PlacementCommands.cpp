@@ -9,6 +9,7 @@
 #include "store/LibraryRegister.h"
 #include "store/engine/Connection.h"
 #include "store/engine/DbError.h"
+#include "store/engine/FaultInjector.h"
 #include "store/engine/Recordset.h"
 #include "store/engine/Transaction.h"
 #include "store/myDB.h"
@@ -43,6 +44,13 @@ QString idList(const QStringList &ids)
     for (const QString &id : ids)
         text += id + QLatin1Char(';');
     return text;
+}
+
+// A statement of a move: a hit of the test seam first, so that a test can fail each in turn.
+qint64 moveStatement(db::Connection &connection, db::FaultInjector *faults, const QString &sql)
+{
+    db::statementFault(faults, db::FaultPoint::Statement);
+    return connection.execute(sql);
 }
 
 } // namespace
@@ -287,9 +295,10 @@ void PlacementCommands::moveToCollection()
                 for (const Selected &link : links) {
                     if (ids.indexOf(link.id) >= done)
                         continue;
-                    connection.execute(QStringLiteral("UPDATE FileRelation SET delFlag = true ") +
-                                       QStringLiteral("WHERE ParentID=") + link.parentId +
-                                       QStringLiteral(" and ChildID=") + link.id);
+                    moveStatement(connection, m_faults,
+                                  QStringLiteral("UPDATE FileRelation SET delFlag = true ") +
+                                      QStringLiteral("WHERE ParentID=") + link.parentId +
+                                      QStringLiteral(" and ChildID=") + link.id);
                 }
                 transaction.commit();
                 continue;
@@ -299,6 +308,7 @@ void PlacementCommands::moveToCollection()
             db::Transaction transaction(connection);
             {
                 db::Recordset rs;
+                db::statementFault(m_faults, db::FaultPoint::Statement);
                 rs.open(QStringLiteral("select * from FileRelation where ParentID =") + to.id,
                         connection, db::CursorType::Keyset, db::LockType::Optimistic);
                 const bool any = !rs.isEOF();
@@ -314,6 +324,7 @@ void PlacementCommands::moveToCollection()
                     if (found) {
                         // The link under the destination is live again.
                         rs.setValue(QStringLiteral("delFlag"), false);
+                        db::statementFault(m_faults, db::FaultPoint::Statement);
                         rs.update();
                         alreadyThere.append(link);
                     } else {
@@ -322,13 +333,15 @@ void PlacementCommands::moveToCollection()
                 }
             }
             for (const Selected &link : std::as_const(moving))
-                connection.execute(QStringLiteral("UPDATE FileRelation SET ParentID=") + to.id +
-                                   QStringLiteral(" WHERE ParentID =") + link.parentId +
-                                   QStringLiteral(" and ChildID=") + link.id);
+                moveStatement(connection, m_faults,
+                              QStringLiteral("UPDATE FileRelation SET ParentID=") + to.id +
+                                  QStringLiteral(" WHERE ParentID =") + link.parentId +
+                                  QStringLiteral(" and ChildID=") + link.id);
             for (const Selected &link : std::as_const(alreadyThere))
-                connection.execute(QStringLiteral("UPDATE FileRelation SET delFlag = true WHERE ") +
-                                   QStringLiteral("ParentID=") + link.parentId +
-                                   QStringLiteral(" and ChildID=") + link.id);
+                moveStatement(connection, m_faults,
+                              QStringLiteral("UPDATE FileRelation SET delFlag = true WHERE ") +
+                                  QStringLiteral("ParentID=") + link.parentId +
+                                  QStringLiteral(" and ChildID=") + link.id);
             transaction.commit();
         }
         if (complete)
@@ -388,9 +401,10 @@ void PlacementCommands::moveTo()
         db::Connection &connection = m_libraries.Connection(source.libIdx);
         if (to.libIdx == source.libIdx) {
             const qint64 moved =
-                connection.execute(QStringLiteral("UPDATE FileRelation SET ParentID = ") + to.id +
-                                   QStringLiteral(" WHERE ParentID =") + parentId +
-                                   QStringLiteral(" and ChildID=") + source.itemId);
+                moveStatement(connection, m_faults,
+                              QStringLiteral("UPDATE FileRelation SET ParentID = ") + to.id +
+                                  QStringLiteral(" WHERE ParentID =") + parentId +
+                                  QStringLiteral(" and ChildID=") + source.itemId);
             // A node whose link lies elsewhere (a deleted collection shown in the recycle bin)
             // moved nothing, so its node stays.
             if (moved > 0)
@@ -399,9 +413,10 @@ void PlacementCommands::moveTo()
         }
         if (!copyItems(source.libIdx, to, {source.itemId}))
             return; // the source stays where it is
-        connection.execute(QStringLiteral("UPDATE FileRelation SET delFlag = true ") +
-                           QStringLiteral("WHERE ParentID=") + parentId +
-                           QStringLiteral(" and ChildID=") + source.itemId);
+        moveStatement(connection, m_faults,
+                      QStringLiteral("UPDATE FileRelation SET delFlag = true ") +
+                          QStringLiteral("WHERE ParentID=") + parentId +
+                          QStringLiteral(" and ChildID=") + source.itemId);
         node.setParent(m_tree.Nodes(myDB::NodeKey(source.libIdx, myDB::RecycleBinId)));
     } catch (const std::exception &e) {
         Prompts::msgBox(QString::fromUtf8(e.what()));

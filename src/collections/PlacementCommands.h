@@ -78,7 +78,8 @@ public:
 
     // The progress window of the last copy while it is open (null otherwise).
     frmCopyToCol *copyWindow() const;
-    // The test seam of the copies (not owned).
+    // The test seam (not owned): the copies' hits (ItemCopier), and a Statement hit before each
+    // statement of a move (reading the destination's links, each link changed).
     void setFaultInjector(db::FaultInjector *faults) { m_faults = faults; }
 
 Q_SIGNALS:

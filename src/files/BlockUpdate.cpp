@@ -4,6 +4,7 @@
 #include "store/engine/BinaryStream.h"
 #include "store/engine/Connection.h"
 #include "store/engine/DbError.h"
+#include "store/engine/FaultInjector.h"
 #include "store/engine/JetSql.h"
 #include "store/engine/Recordset.h"
 #include "store/engine/Transaction.h"
@@ -91,19 +92,23 @@ ScanResult scanItem(db::Connection &connection, const QString &databasePath, db:
     return ScanResult::Candidate;
 }
 
-QString updateCandidate(db::Connection &connection, const UpdateCandidate &candidate)
+QString updateCandidate(db::Connection &connection, const UpdateCandidate &candidate,
+                        db::FaultInjector *faults)
 {
     try {
         requireNumber(candidate.id, "ID");
         db::Transaction transaction(connection);
+        db::statementFault(faults, db::FaultPoint::Statement);
         UpdateBlock(connection, candidate.blockId, candidate.path);
         const std::optional<QDateTime> modified = modificationTime(candidate.path);
         if (!modified)
             throw db::DbError(QStringLiteral("UpdateBlock"),
                               candidate.path + QStringLiteral(" is gone"));
+        db::statementFault(faults, db::FaultPoint::Statement);
         connection.execute(QStringLiteral("Update file set FileModifyDate =") +
                            db::jetDateLiteral(*modified) + QStringLiteral(" where ID=") +
                            candidate.id);
+        db::statementFault(faults, db::FaultPoint::Commit);
         transaction.commit();
     } catch (const db::DbError &e) {
         return e.message();

@@ -20,6 +20,7 @@
 
 namespace zelvik::db {
 class Connection;
+class FaultInjector;
 class Recordset;
 } // namespace zelvik::db
 
@@ -62,6 +63,9 @@ ScanResult scanItem(db::Connection &connection, const QString &databasePath, db:
 // Writes the candidate's working copy into its block and records the copy's time in the item's
 // FileModifyDate ("Update file set FileModifyDate =#" + date + "# where ID=" + id), both in one
 // transaction: either both change or neither. Returns the error text on failure, else empty.
-QString updateCandidate(db::Connection &connection, const UpdateCandidate &candidate);
+// `faults` is the test seam (not owned, null for none): Statement before the block is written and
+// before the date, then Commit.
+QString updateCandidate(db::Connection &connection, const UpdateCandidate &candidate,
+                        db::FaultInjector *faults = nullptr);
 
 } // namespace zelvik::files

@@ -291,10 +291,16 @@ QString exportName(const QString &id, const QString &name, const QString &ext)
     QString cleaned = trimSpaces(name);
     myDB::CleanName(cleaned);
     const QString extension = trimSpaces(ext);
-    QString result = id + u'_' + cleaned;
-    if (!extension.isEmpty())
-        result += u'.' + extension;
-    return result;
+    const QString result = id + u'_' + cleaned;
+    if (extension.isEmpty())
+        return result;
+    // The name part is short (CleanName keeps 50 characters) but an extension may be as long as a
+    // file name: keep its leading characters, whole, as far as the file system's 255 bytes allow,
+    // as the stored copy's name does, so that such an item can be exported at all.
+    QStringView kept(extension);
+    while (!kept.isEmpty() && QFile::encodeName(result + u'.' + kept.toString()).size() > 255)
+        kept.chop(kept.size() >= 2 && kept.back().isLowSurrogate() ? 2 : 1);
+    return kept.isEmpty() ? result : result + u'.' + kept.toString();
 }
 
 QString collectionFolderName(const QString &id, const QString &name)

@@ -86,7 +86,8 @@ struct ExportEntry
     QString exportName;
 };
 
-// ID + "_" + CleanName(name trimmed of blanks) + ("." + ext trimmed, when not empty).
+// ID + "_" + CleanName(name trimmed of blanks) + ("." + ext trimmed, when not empty); of an
+// extension too long for a 255-byte file name only its leading characters that fit.
 QString exportName(const QString &id, const QString &name, const QString &ext);
 // The folder name of an exported collection without the ID prefix: CleanName(name trimmed of
 // blanks); when that is empty or only dots (it would name the destination or its parent), `id`.

@@ -112,6 +112,13 @@ void checkFiles(db::Connection &connection, LibraryCheckReport *report)
             report->importMarkers << name;
             if (markerLocked(dir + u'/' + name))
                 report->importRunning = true;
+        } else if (name.startsWith(ImportPrefix) && name.endsWith(QLatin1String(".marker-new"))) {
+            // A marker being made: locked by its import while that runs; unlocked, the leftover
+            // of an import killed before its marker was in place, which nothing reads.
+            if (markerLocked(dir + u'/' + name))
+                report->importRunning = true;
+            else
+                report->orphans << name;
         } else if ((name.startsWith(ImportPrefix) && name.endsWith(QLatin1String(".part"))) ||
                    looksLikeStoredCopy(name)) {
             report->orphans << name;

@@ -10,7 +10,8 @@
 //   - "FIL" items stored in the temporary directory (BlockID null) whose stored copy
 //     (myDB::StoredCopyName) is missing or has another size than FileSize;
 //   - the files of the temporary directory that nothing names, sorted into orphans (a stored-copy
-//     name ID[.ext] that no item has, an import's hidden partial copy ".zelvik-import-*.part")
+//     name ID[.ext] that no item has, an import's hidden partial copy ".zelvik-import-*.part",
+//     the unlocked ".zelvik-import-*.marker-new" of an import killed while making its marker)
 //     and files it does not understand, which it only lists;
 //   - what PRAGMA integrity_check says when it is not "ok".
 // Named, and never orphans: every item's stored-copy name, every block's working copy (BlockID

@@ -4,6 +4,7 @@
 // how many there are.
 #include "LibraryCheck.h"
 #include "MainWindowFixture.h"
+#include "SmallDisk.h"
 #include "SourceTree.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
@@ -28,82 +29,13 @@ using namespace zelvik;
 using db::FaultInjector;
 using db::FaultPoint;
 using test::MainWindowFixture;
+using test::SmallDisk;
 using test::SourceTree;
 
 namespace {
 
 constexpr qint64 KiB = 1024;
 constexpr qint64 MiB = 1024 * KiB;
-
-// A tmpfs of `size` bytes mounted in a temporary folder for the test's lifetime.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(qint64 size) : m_path(m_dir.path() + QStringLiteral("/disk"))
-    {
-        QDir().mkdir(m_path);
-        const QByteArray options = "size=" + QByteArray::number(size) + ",mode=0755";
-        if (::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", 0,
-                    options.constData()) == 0)
-            m_mounted = true;
-        else
-            m_error = qt_error_string(errno);
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-
-    bool isMounted() const { return m_mounted; }
-    QString error() const { return m_error; }
-    QString path() const { return m_path; }
-
-    qint64 available() const
-    {
-        struct statvfs vfs;
-        if (::statvfs(QFile::encodeName(m_path).constData(), &vfs) != 0)
-            return -1;
-        return qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
-    }
-
-    // Takes all but `room` bytes of what is free (everything for room 0) with a filler file.
-    bool leaveRoom(qint64 room)
-    {
-        const qint64 take = available() - room;
-        if (take <= 0)
-            return take == 0;
-        const QByteArray name =
-            QFile::encodeName(m_path + QStringLiteral("/filler%1").arg(++m_fillers));
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return false;
-        const bool ok = ::posix_fallocate(fd, 0, off_t(take)) == 0;
-        ::close(fd);
-        return ok;
-    }
-    // What another program does: writes until nothing is left.
-    void fillUp()
-    {
-        leaveRoom(0);
-        const QByteArray name = QFile::encodeName(m_path + QStringLiteral("/rest"));
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        const QByteArray block(512, 'f');
-        while (fd >= 0 && ::write(fd, block.constData(), size_t(block.size())) > 0) {
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-    bool m_mounted = false;
-    QString m_error;
-    int m_fillers = 0;
-};
 
 // "3x512K,1x9M": counts and sizes of the source files, in that order.
 QStringList makeSources(SourceTree &src, const QString &layout)

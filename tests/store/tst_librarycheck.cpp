@@ -5,6 +5,7 @@
 #include "FileBytes.h"
 #include "MainWindowFixture.h"
 #include "OtherProgram.h"
+#include "TestLibrary.h"
 #include "TestMain.h"
 
 #include "shell/controls/TreeView.h"
@@ -132,6 +133,8 @@ private Q_SLOTS:
     void soundLibraryIsClean();
     void refusesLibraryHeldByAnotherProgram();
     void runningImportKeepsOrphans();
+    void markerBeingMadeIsAnOrphanUnlessLocked_data();
+    void markerBeingMadeIsAnOrphanUnlessLocked();
     void readOnlyLibraryIsReportedNotRepaired();
     void declinedRemovalKeepsFiles();
     void repairFailingAtEachStep_data();
@@ -248,6 +251,39 @@ void TestLibraryCheck::runningImportKeepsOrphans()
     ::close(fd);
     QVERIFY(QFile::exists(d.tmp + "555.pdf"));
     QVERIFY(QFile::exists(d.tmp + ".zelvik-import-4242.part"));
+}
+
+// The marker an import makes under a temporary name before locking and renaming it: left
+// unlocked by an import killed in between it is an orphan the repair removes; locked, an import
+// is running.
+void TestLibraryCheck::markerBeingMadeIsAnOrphanUnlessLocked_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("left by a killed import") << false;
+    QTest::newRow("held by a running import") << true;
+}
+
+void TestLibraryCheck::markerBeingMadeIsAnOrphanUnlessLocked()
+{
+    QFETCH(bool, locked);
+    test::TestLibrary lib;
+    const QString name = QStringLiteral(".zelvik-import-4243.marker-new");
+    const QString path = lib.tmpDir() + u'/' + name;
+    QVERIFY(writeFileBytes(path, "ZELVIK-IMPORT"));
+    int fd = -1;
+    if (locked) {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
+    const store::LibraryCheckReport report = store::checkLibrary(lib.connection(), lib.path());
+    QCOMPARE(report.importRunning, locked);
+    QCOMPARE(report.orphans, locked ? QStringList() : QStringList{name});
+    QCOMPARE(report.unknownFiles, QStringList());
+    QCOMPARE(store::removeOrphans(lib.connection(), lib.path(), {name}),
+             locked ? QStringList() : QStringList{name});
+    QCOMPARE(QFile::exists(path), locked);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 void TestLibraryCheck::readOnlyLibraryIsReportedNotRepaired()

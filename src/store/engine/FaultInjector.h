@@ -29,8 +29,10 @@
 // (collections::ItemCopier: Copy for each stored copy written, Statement for each row and link,
 // Flush and Commit for each batch) and the export (files::Exporter: Copy for each file written,
 // Flush before it is renamed into place, Rename for that) take it the same way, as do garbage
-// collection, the library check's repairs, the several-item summary edit and keeping one item
-// of a group of duplicates (collections::keepDuplicate: Statement per link written, Commit).
+// collection, the library check's repairs, the several-item summary edit, the moves of
+// PlacementCommands (Statement), the update of a block (files::updateCandidate: Statement,
+// Commit) and keeping one item of a group of duplicates (collections::keepDuplicate: Statement per
+// link written, Commit).
 //
 //   db::FaultInjector faults;
 //   importer.setFaultInjector(&faults);
