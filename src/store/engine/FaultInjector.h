@@ -21,7 +21,7 @@
 // order, so that a table test can name its rows; a test first runs the work clean to learn how
 // many hits each point has, then fails each hit in turn.
 //
-// Takers: files::Importer (Copy, Statement, Commit), db::compactDatabase (Statement, Flush),
+// Takers: files::Importer (Copy, Statement, Flush, Commit), db::compactDatabase (Statement, Flush),
 // db::checkLibraryFile (Statement), db::replaceWithCompacted (Copy, Flush, Rename),
 // db::restoreBackup (Statement, Remove, Copy, Flush, Rename) and collections::Purger (Statement,
 // Commit, then Remove for each stored copy of the committed batch: a failed removal leaves an
