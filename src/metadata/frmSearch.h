@@ -72,6 +72,8 @@ public:
     QComboBox *comboLib = nullptr;
     // (0) name, (1) author .. (7) note: fragments; (8) the ID.
     std::array<QLineEdit *, 9> CriteriaTxt{};
+    // "Content like:": a fragment of the stored copies' text (the content index, Content()).
+    QLineEdit *ContentTxt = nullptr;
     QComboBox *comboRdSt = nullptr;
     QComboBox *comboQual = nullptr;
     QComboBox *comboLnkNum = nullptr;

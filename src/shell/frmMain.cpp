@@ -137,6 +137,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupLayout();
     setupCombining();
     setupRecycleBin();
+    setupFullText();
     // The context menus take the make-up of their table whatever order the setups ran in.
     for (QMenu *menu : {mnupop_tv_ns, mnupop_lib, mnupop_tv, popmnu_recy, popmnu_ser, popmnu_lvns,
                         popmnu_file, popmnu_recyin, mnuView})

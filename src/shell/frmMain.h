@@ -21,6 +21,7 @@
 //   setupLayout()       src/shell/LayoutSetup.cpp          (pane arrangements, bars, font, title)
 //   setupCombining()    src/browse/CombiningSetup.cpp      (combining checked nodes)
 //   setupRecycleBin()   src/collections/RecycleBinSetup.cpp (delete, restore, purge)
+//   setupFullText()     src/fulltext/FullTextSetup.cpp     (content index, its status panel)
 // The context menus' make-up (order, separators) is one table in src/shell/MenuLayout.cpp: a
 // setup function only adds its actions, named as the table names them (placeMenuEntry).
 // Each setup function adds its actions to the menus below and connects its component to the
@@ -262,6 +263,7 @@ private:
     void setupLayout();       // src/shell/LayoutSetup.cpp
     void setupCombining();    // src/browse/CombiningSetup.cpp
     void setupRecycleBin();   // src/collections/RecycleBinSetup.cpp
+    void setupFullText();     // src/fulltext/FullTextSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)
     void buildWidgets();
