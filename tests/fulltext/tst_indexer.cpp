@@ -13,12 +13,14 @@
 #include "fulltext/LibraryIndexer.h"
 #include "metadata/frmSearch.h"
 #include "shell/controls/ListView.h"
+#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
 #include "store/LibraryChecker.h"
 #include "store/LibraryRegister.h"
 #include "store/Naming.h"
 #include "store/engine/Connection.h"
 #include "store/engine/FaultInjector.h"
+#include "store/engine/JetSql.h"
 #include "store/engine/Recordset.h"
 
 #include <QAction>
@@ -271,6 +273,9 @@ private Q_SLOTS:
         QCOMPARE(checkIndex(main.Connection(second)), qint64(41));
         QTRY_COMPARE(panel->text(), QString());
 
+        const TreeNode root = main.tvTreeView->Nodes(myDB::NodeKey(second, myDB::RootId));
+        main.tvTreeView->setSelectedItem(root);
+        main.selectNode(root);
         w.prompts().queueDialog(
             [](QDialog &dialog) {
                 auto &d = static_cast<frmSearch &>(dialog);
