@@ -233,6 +233,7 @@ private Q_SLOTS:
         const QString path = w.makeLibrary(QStringLiteral("papers.mdb"));
         QStringList ids;
         QString pdf;
+        QString query;
         {
             db::Connection own;
             own.openPath(path);
@@ -240,6 +241,9 @@ private Q_SLOTS:
             pdf = test::storedFile(own, path, QStringLiteral("0"), QStringLiteral("report"),
                                    QStringLiteral("pdf"),
                                    test::minimalPdf(QStringLiteral("Quarterly Budget Report")));
+            query =
+                test::LibraryContent(own).query(QStringLiteral("0"), QStringLiteral("by content"),
+                                                QStringLiteral("WHERE Content('quarterly')"));
         }
         frmMain &main = w.main();
         auto *indexer = main.findChild<fulltext::FullTextIndexer *>();
@@ -286,6 +290,13 @@ private Q_SLOTS:
             QStringLiteral("zelvik::frmSearch"));
         main.findChild<QAction *>(QStringLiteral("mnuEditSearch"))->trigger();
         QVERIFY(w.prompts().allAnswered());
+        QCOMPARE(main.lvListView->Count(), 1);
+        QCOMPARE(myDB::SplitKey(main.lvListView->ListItems(1).Key()).itemId, pdf);
+
+        // Saved-query criteria use it too.
+        const TreeNode node = main.tvTreeView->Nodes(myDB::NodeKey(second, query.toLongLong()));
+        main.tvTreeView->setSelectedItem(node);
+        main.selectNode(node);
         QCOMPARE(main.lvListView->Count(), 1);
         QCOMPARE(myDB::SplitKey(main.lvListView->ListItems(1).Key()).itemId, pdf);
         QCOMPARE(test::libraryProblems(main.Connection(second), path), QStringList());

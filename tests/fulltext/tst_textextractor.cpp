@@ -108,9 +108,13 @@ private Q_SLOTS:
         }
         const fulltext::Extraction e = fulltext::extractText(path, ext);
         QCOMPARE(e.outcome, outcome);
-        if (outcome == Outcome::Text)
-            QVERIFY2(db::foldContentText(e.text).contains(contains), qPrintable(e.text));
-        else if (outcome == Outcome::Skipped)
+        if (outcome == Outcome::Text) {
+            const QString folded = db::foldContentText(e.text);
+            QVERIFY2(folded.contains(contains), qPrintable(e.text));
+            // Markup, scripts, styles and comments are no text.
+            for (const char *markup : {"<", "hidden", "color", "comment", "office:", "w:t"})
+                QVERIFY2(!folded.contains(QLatin1String(markup)), markup);
+        } else if (outcome == Outcome::Skipped)
             QVERIFY2(e.reason.contains(contains), qPrintable(e.reason));
         else
             QVERIFY(e.text.isEmpty());
