@@ -222,6 +222,34 @@ private Q_SLOTS:
         QCOMPARE(byContent(b.connection(), QStringLiteral("beta")).size(), 30);
     }
 
+    // The register's connections drive the indexers: a connection closed for maintenance (which
+    // replaces the file) stops its indexer before the call returns, and the reopened one starts
+    // it again; a library withdrawn before the event loop runs is never indexed.
+    void followsTheRegister()
+    {
+        test::TestLibrary lib;
+        test::TestLibrary other(QStringLiteral("other.mdb"));
+        lib.closeConnection();
+        other.closeConnection();
+        LibraryRegister libraries;
+        fulltext::FullTextIndexer::setFollowOpenings(true);
+        fulltext::FullTextIndexer indexer(libraries);
+        fulltext::FullTextIndexer::setFollowOpenings(false);
+        const qint16 idx = libraries.add(lib.path());
+        QVERIFY(!indexer.isRunning(idx));
+        QTRY_VERIFY_WITH_TIMEOUT(indexer.isRunning(idx), kWait);
+        libraries.closeConnection(idx);
+        QVERIFY(!indexer.isRunning(idx));
+        libraries.reopenConnection(idx);
+        QTRY_VERIFY_WITH_TIMEOUT(indexer.isRunning(idx), kWait);
+        const qint16 withdrawn = libraries.add(other.path());
+        libraries.withdraw(withdrawn);
+        QCoreApplication::processEvents();
+        QVERIFY(!indexer.isRunning(withdrawn));
+        libraries.closeAll();
+        QVERIFY(!indexer.isRunning(idx));
+    }
+
     // In the window: a library is indexed once opened, the status panel shows the progress,
     // closing the library stops the indexing where it is, and opening it again completes it;
     // the search dialog then finds items by "Content like:".
