@@ -19,6 +19,7 @@
 #include "metadata/SearchCondition.h"
 #include "store/Naming.h"
 #include "store/engine/Connection.h"
+#include "store/engine/JetSql.h"
 #include "store/engine/Recordset.h"
 
 #include <QCoreApplication>
@@ -69,7 +70,7 @@ struct World
     sqlite3 *bare = nullptr;
 };
 World *g_world = nullptr;
-Timing g_content, g_bare;
+Timing g_content, g_bare, g_translated;
 
 QString words(QRandomGenerator &random, int count)
 {
@@ -215,13 +216,19 @@ void BM_Indexing(benchmark::State &state)
         ui.openPath(w.library);
         fulltext::LibraryIndexer indexer(w.library);
         qint64 longestGap = 0;
+        qint64 longGaps = 0;
+        std::vector<qint64> gaps;
         qint64 queries = 0;
         QElapsedTimer sinceTick;
         QTimer tick;
         tick.setInterval(5);
         QRandomGenerator random(7);
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, sinceTick.restart());
+            const qint64 gap = sinceTick.restart();
+            longestGap = std::max(longestGap, gap);
+            if (gap > 100)
+                ++longGaps;
+            gaps.push_back(gap);
             // A list query of a few rows, as a click on an item or a refresh runs.
             db::Recordset rs;
             rs.open(QLatin1String(ItemQueryBase) + QStringLiteral("WHERE ChildID = ") +
@@ -247,8 +254,14 @@ void BM_Indexing(benchmark::State &state)
         std::printf("indexed %lld items, %.1f MB of stored copies in %.1f s: %.1f MB/s\n",
                     static_cast<long long>(p.done), double(p.bytes) / 1e6, elapsed,
                     double(p.bytes) / 1e6 / elapsed);
-        std::printf("longest event-loop gap while indexing: %lld ms (%lld list queries run)\n",
-                    static_cast<long long>(longestGap), static_cast<long long>(queries));
+        std::sort(gaps.begin(), gaps.end());
+        const auto at = [&gaps](double q) {
+            return gaps.empty() ? 0LL : static_cast<long long>(gaps[size_t(q * (gaps.size() - 1))]);
+        };
+        std::printf("longest event-loop gap while indexing: %lld ms (%lld list queries run; "
+                    "gaps over 100 ms: %lld; median %lld ms, 99.9th percentile %lld ms)\n",
+                    static_cast<long long>(longestGap), static_cast<long long>(queries),
+                    static_cast<long long>(longGaps), at(0.5), at(0.999));
     }
 }
 
@@ -296,9 +309,37 @@ void BM_BareFts5(benchmark::State &state)
     }
 }
 
+// The same query text as SQLite runs it (translated), on the bare handle: what the query itself
+// costs beside the bare FTS5 lookup, without the engine's result set.
+void BM_TranslatedSql(benchmark::State &state)
+{
+    World &w = *g_world;
+    metadata::SearchCriteria criteria;
+    criteria.content = QString::fromLatin1(kNeedle);
+    const QByteArray sql =
+        db::translateJetSql(QLatin1String(ItemQueryBase) + QStringLiteral(" WHERE ") +
+                            metadata::searchCondition({}, criteria))
+            .toUtf8();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(w.bare, sql.constData(), -1, &stmt, nullptr);
+        int rows = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            ++rows;
+        sqlite3_finalize(stmt);
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        g_translated.add(elapsed);
+        if (rows != w.needles)
+            state.SkipWithError("the translated query did not list every item");
+    }
+}
+
 BENCHMARK(BM_Indexing)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ContentSearch)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareFts5)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslatedSql)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContentSearch)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareFts5)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 
@@ -331,6 +372,7 @@ int main(int argc, char **argv)
     };
     line("content search (condition built, result set opened and walked)", g_content);
     line("bare FTS5 query of the same fragment", g_bare);
+    line("the search's SQL as SQLite runs it, on a bare handle", g_translated);
     std::printf("peak RSS: %.1f MB\n", double(bench::peakRssBytes()) / (1024.0 * 1024.0));
     world.connection.reset();
     sqlite3_close(world.bare);

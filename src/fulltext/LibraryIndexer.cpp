@@ -30,7 +30,6 @@ std::counting_semaphore<2> &extractionSlots()
     return slots;
 }
 
-constexpr int kExtractBatch = 16;
 constexpr auto kBusyWait = std::chrono::seconds(10);
 
 struct Statement
@@ -105,6 +104,11 @@ struct LibraryIndexer::Worker
         sqlite3_busy_handler(db, &Worker::onBusy, this);
         sqlite3_progress_handler(db, 1000, &Worker::onProgress, this);
         sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+        // A transaction keeps its pages in memory until its commit: a spill to the file would
+        // take the exclusive lock in the middle of it and hold the window's reads out for the
+        // rest of it (FTS5's merges write many pages). The write batches bound what is held.
+        sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA cache_spill = OFF", nullptr, nullptr, nullptr);
         return SQLITE_OK;
     }
 
@@ -128,7 +132,7 @@ struct LibraryIndexer::Worker
             return out;
         }
         sqlite3_bind_int64(s.stmt, 1, afterId);
-        sqlite3_bind_int(s.stmt, 2, kExtractBatch);
+        sqlite3_bind_int(s.stmt, 2, readBatchItems());
         while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
             Pending p;
             p.id = sqlite3_column_int64(s.stmt, 0);

@@ -67,8 +67,9 @@ public:
     QString failure() const;
 
     static constexpr int pollInterval() { return 1000; } // ms
+    static constexpr int readBatchItems() { return 64; } // items extracted per batch
     static constexpr qsizetype writeBatchChars() { return 512 * 1024; }
-    static constexpr int writeBatchItems() { return 64; }
+    static constexpr int writeBatchItems() { return 256; }
 
 private:
     struct Worker;

@@ -40,6 +40,8 @@ using fulltext::LibraryIndexer;
 namespace {
 
 constexpr int kWait = 30000; // ms: an upper bound for the waits on the workers, never a measure
+constexpr int kBatch = LibraryIndexer::readBatchItems(); // items read, then written, together
+constexpr int kItems = 2 * kBatch + 22;                  // two whole batches and a part
 
 QStringList column(db::Connection &c, const QString &sql)
 {
@@ -129,9 +131,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("committed");
         QTest::newRow("first statement") << int(db::FaultPoint::Statement) << 1 << 0;
         QTest::newRow("third statement") << int(db::FaultPoint::Statement) << 3 << 0;
-        QTest::newRow("second batch's first") << int(db::FaultPoint::Statement) << 17 << 16;
+        QTest::newRow("second batch's first")
+            << int(db::FaultPoint::Statement) << kBatch + 1 << kBatch;
         QTest::newRow("first commit") << int(db::FaultPoint::Commit) << 1 << 0;
-        QTest::newRow("third commit") << int(db::FaultPoint::Commit) << 3 << 32;
+        QTest::newRow("third commit") << int(db::FaultPoint::Commit) << 3 << 2 * kBatch;
     }
     void resumesAfterFailure()
     {
@@ -139,7 +142,7 @@ private Q_SLOTS:
         QFETCH(int, hit);
         QFETCH(int, committed);
         test::TestLibrary lib;
-        textItems(lib.connection(), lib.path(), 40, QStringLiteral("common"));
+        textItems(lib.connection(), lib.path(), kItems, QStringLiteral("common"));
         {
             db::FaultInjector faults;
             faults.failAt(db::FaultPoint(point), hit, SQLITE_IOERR);
@@ -155,10 +158,10 @@ private Q_SLOTS:
         LibraryIndexer again(lib.path());
         again.start();
         QVERIFY(waitIdle(again));
-        QCOMPARE(again.progress().done, qint64(40 - committed));
+        QCOMPARE(again.progress().done, qint64(kItems - committed));
         again.stop();
-        QCOMPARE(checkIndex(lib.connection()), qint64(40));
-        QCOMPARE(byContent(lib.connection(), QStringLiteral("common")).size(), 40);
+        QCOMPARE(checkIndex(lib.connection()), qint64(kItems));
+        QCOMPARE(byContent(lib.connection(), QStringLiteral("common")).size(), kItems);
         QCOMPARE(byContent(lib.connection(), QStringLiteral("word17x")).size(), 1);
         QCOMPARE(test::libraryProblems(lib.connection(), lib.path()), QStringList());
     }
@@ -168,13 +171,14 @@ private Q_SLOTS:
     void deletedAndUnreadableFilesAreListed()
     {
         test::TestLibrary lib;
-        const QStringList ids = textItems(lib.connection(), lib.path(), 40, QStringLiteral("x"));
+        const QStringList ids =
+            textItems(lib.connection(), lib.path(), kItems, QStringLiteral("x"));
         const QString encrypted = test::storedFile(
             lib.connection(), lib.path(), QStringLiteral("0"), QStringLiteral("locked"),
             QStringLiteral("pdf"), test::minimalPdf(QStringLiteral("hidden"), true));
-        const QString gone = myDB::StoredCopyPath(lib.path(), ids[35], QStringLiteral("txt"));
+        const int late = kItems - 5; // in the third batch, not read yet when the first is written
+        const QString gone = myDB::StoredCopyPath(lib.path(), ids[late], QStringLiteral("txt"));
         db::FaultInjector faults;
-        // The first batch is being written: item 35 is in the third, not read yet.
         faults.setAction([&](db::FaultPoint p, qint64 n) {
             if (p == db::FaultPoint::Statement && n == 1)
                 QFile::remove(gone);
@@ -183,12 +187,13 @@ private Q_SLOTS:
         indexer.start();
         QVERIFY(waitIdle(indexer));
         indexer.stop();
-        QCOMPARE(checkIndex(lib.connection()), qint64(41));
-        QVERIFY(byContent(lib.connection(), QStringLiteral("word35x")).isEmpty());
-        QCOMPARE(byContent(lib.connection(), QStringLiteral("word34x")), QStringList{ids[34]});
+        QCOMPARE(checkIndex(lib.connection()), qint64(kItems + 1));
+        QVERIFY(byContent(lib.connection(), QStringLiteral("word%1x").arg(late)).isEmpty());
+        QCOMPARE(byContent(lib.connection(), QStringLiteral("word%1x").arg(late - 1)),
+                 QStringList{ids[late - 1]});
         const store::LibraryCheckReport report = store::checkLibrary(lib.connection(), lib.path());
         QCOMPARE(report.unindexedFiles,
-                 QStringList({QStringLiteral("item %1: the stored copy is missing").arg(ids[35]),
+                 QStringList({QStringLiteral("item %1: the stored copy is missing").arg(ids[late]),
                               QStringLiteral("item %1: the PDF is encrypted").arg(encrypted)}));
         QVERIFY(report.text().contains(report.unindexedFiles[0]));
         // The purge takes an item's index rows with it.
@@ -196,7 +201,7 @@ private Q_SLOTS:
         lib.connection().execute(
             QStringLiteral("UPDATE FileRelation SET delFlag = 1 WHERE ChildID = ") + ids[3]);
         QCOMPARE(purger.purge({{QStringLiteral("0"), ids[3]}}).itemsRemoved, 1);
-        QCOMPARE(checkIndex(lib.connection()), qint64(40));
+        QCOMPARE(checkIndex(lib.connection()), qint64(kItems));
         QVERIFY(byContent(lib.connection(), QStringLiteral("word3x")).isEmpty());
     }
 
@@ -265,7 +270,7 @@ private Q_SLOTS:
         {
             db::Connection own;
             own.openPath(path);
-            ids = textItems(own, path, 40, QStringLiteral("common"));
+            ids = textItems(own, path, kItems, QStringLiteral("common"));
             pdf = test::storedFile(own, path, QStringLiteral("0"), QStringLiteral("report"),
                                    QStringLiteral("pdf"),
                                    test::minimalPdf(QStringLiteral("Quarterly Budget Report")));
@@ -280,14 +285,15 @@ private Q_SLOTS:
         Gate gate;
         db::FaultInjector faults;
         faults.setAction([&](db::FaultPoint p, qint64 n) {
-            if (p == db::FaultPoint::Statement && n == 17)
+            if (p == db::FaultPoint::Statement && n == kBatch + 1)
                 gate.hold();
         });
         indexer->setFaultInjector(&faults);
         QVERIFY(main.AddLibrary(path, {}));
         const qint16 first = 0;
         QTRY_VERIFY_WITH_TIMEOUT(gate.reached, kWait);
-        QTRY_COMPARE(panel->text(), QStringLiteral("Indexing contents: 16 of 41"));
+        QTRY_COMPARE(panel->text(),
+                     QStringLiteral("Indexing contents: %1 of %2").arg(kBatch).arg(kItems + 1));
         gate.released = true;
         main.libraries().close(first);
         QVERIFY(!indexer->isRunning(first));
@@ -295,14 +301,14 @@ private Q_SLOTS:
             db::Connection own;
             own.openPath(path);
             const qint64 done = checkIndex(own);
-            QVERIFY2(done >= 16 && done < 41, qPrintable(QString::number(done)));
+            QVERIFY2(done >= kBatch && done <= kItems + 1, qPrintable(QString::number(done)));
         }
         indexer->setFaultInjector(nullptr);
         QVERIFY(main.AddLibrary(path, {}));
         const qint16 second = 1;
         QTRY_VERIFY_WITH_TIMEOUT(indexer->isRunning(second) && indexer->progress(second).idle,
                                  kWait);
-        QCOMPARE(checkIndex(main.Connection(second)), qint64(41));
+        QCOMPARE(checkIndex(main.Connection(second)), qint64(kItems + 1));
         QTRY_COMPARE(panel->text(), QString());
 
         const TreeNode root = main.tvTreeView->Nodes(myDB::NodeKey(second, myDB::RootId));
