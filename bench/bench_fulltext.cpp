@@ -6,7 +6,8 @@
 //    whole library from nothing while the event loop of this thread runs a list query of the
 //    library every 5 ms, as the window would; printed: the throughput in MB/s of stored copies
 //    read, and the longest gap between two turns of the event loop (goal: under 100 ms).
-// 2. Search: Content('fragment') through the search dialog's condition builder and a result set
+// 2. Search (a fragment in 100 items, and one in 10): Content('fragment') through the search
+// dialog's condition builder and a result set
 //    on the item query (opened and walked, as the list fill does), against the bare FTS5 query
 //    of the same fragment on the same file, timed in the same run. Goals: under 50 ms, and
 //    within 1.5x the bare query.
@@ -44,7 +45,8 @@ using namespace zelvik;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kItems = 100000;
-const char *const kNeedle = "zanzibarquartz"; // in every 1,000th item
+const char *const kNeedle = "zanzibarquartz"; // in every 1,000th item: 100 listed
+const char *const kRare = "quetzalmarimba";   // in every 10,000th item: 10 listed
 
 struct Timing
 {
@@ -66,11 +68,12 @@ struct World
     QString library;
     qint64 bytes = 0;
     int needles = 0;
+    int rare = 0;
     std::unique_ptr<db::Connection> connection;
     sqlite3 *bare = nullptr;
 };
 World *g_world = nullptr;
-Timing g_content, g_bare, g_translated;
+Timing g_content, g_bare, g_translated, g_rareContent, g_rareBare;
 
 QString words(QRandomGenerator &random, int count)
 {
@@ -166,6 +169,10 @@ bool generate(World &w)
         if (i % 1000 == 0) {
             text += QString::fromLatin1(kNeedle);
             ++w.needles;
+        }
+        if (i % 10000 == 5) {
+            text += u' ' + QString::fromLatin1(kRare);
+            ++w.rare;
         }
         const int kind = i % 10;
         const QString ext = kind < 7    ? QStringLiteral("txt")
@@ -268,8 +275,11 @@ void BM_Indexing(benchmark::State &state)
 void BM_ContentSearch(benchmark::State &state)
 {
     World &w = *g_world;
+    const bool rare = state.range(0) == 1;
+    Timing &timing = rare ? g_rareContent : g_content;
+    const int expected = rare ? w.rare : w.needles;
     metadata::SearchCriteria criteria;
-    criteria.content = QString::fromLatin1(kNeedle);
+    criteria.content = QString::fromLatin1(rare ? kRare : kNeedle);
     for (auto _ : state) {
         const auto start = Clock::now();
         db::Recordset rs;
@@ -282,8 +292,8 @@ void BM_ContentSearch(benchmark::State &state)
         rs.close();
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(elapsed);
-        g_content.add(elapsed);
-        if (rows != w.needles)
+        timing.add(elapsed);
+        if (rows != expected)
             state.SkipWithError("the search did not list every item holding the fragment");
     }
 }
@@ -291,8 +301,11 @@ void BM_ContentSearch(benchmark::State &state)
 void BM_BareFts5(benchmark::State &state)
 {
     World &w = *g_world;
-    const QByteArray sql =
-        QByteArray("SELECT rowid FROM FullText WHERE FullText MATCH '\"") + kNeedle + "\"'";
+    const bool rare = state.range(0) == 1;
+    Timing &timing = rare ? g_rareBare : g_bare;
+    const int expected = rare ? w.rare : w.needles;
+    const QByteArray sql = QByteArray("SELECT rowid FROM FullText WHERE FullText MATCH '\"") +
+                           (rare ? kRare : kNeedle) + "\"'";
     for (auto _ : state) {
         const auto start = Clock::now();
         sqlite3_stmt *stmt = nullptr;
@@ -303,8 +316,8 @@ void BM_BareFts5(benchmark::State &state)
         sqlite3_finalize(stmt);
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(elapsed);
-        g_bare.add(elapsed);
-        if (rows != w.needles)
+        timing.add(elapsed);
+        if (rows != expected)
             state.SkipWithError("the bare query did not find every item");
     }
 }
@@ -337,11 +350,13 @@ void BM_TranslatedSql(benchmark::State &state)
 }
 
 BENCHMARK(BM_Indexing)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_ContentSearch)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareFts5)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContentSearch)->Arg(0)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFts5)->Arg(0)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TranslatedSql)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ContentSearch)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareFts5)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContentSearch)->Arg(1)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFts5)->Arg(1)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContentSearch)->Arg(0)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFts5)->Arg(0)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -355,8 +370,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "set-up failed\n");
         return 1;
     }
-    std::printf("stored copies: %.1f MB; items holding the fragment: %d\n",
-                double(world.bytes) / 1e6, world.needles);
+    std::printf("stored copies: %.1f MB; items holding the fragments: %d and %d\n",
+                double(world.bytes) / 1e6, world.needles, world.rare);
     g_world = &world;
     // The searches need the index: the indexing benchmark runs first (benchmarks run in order).
     world.connection = std::make_unique<db::Connection>();
@@ -373,10 +388,15 @@ int main(int argc, char **argv)
     line("content search (condition built, result set opened and walked)", g_content);
     line("bare FTS5 query of the same fragment", g_bare);
     line("the search's SQL as SQLite runs it, on a bare handle", g_translated);
+    line("content search of a fragment in 10 items", g_rareContent);
+    line("bare FTS5 query of that fragment", g_rareBare);
+    if (g_rareContent.runs > 0 && g_rareBare.runs > 0)
+        std::printf("ratio to bare FTS5 with 10 items listed: %.2f\n",
+                    g_rareContent.mean() / g_rareBare.mean());
     std::printf("peak RSS: %.1f MB\n", double(bench::peakRssBytes()) / (1024.0 * 1024.0));
     world.connection.reset();
     sqlite3_close(world.bare);
     if (g_content.runs > 0 && g_bare.runs > 0)
-        std::printf("ratio to bare FTS5: %.2f\n", g_content.mean() / g_bare.mean());
+        std::printf("ratio to bare FTS5: %.2f\n", g_content.mean() / g_bare.mean()); // 100 listed
     return 0;
 }
