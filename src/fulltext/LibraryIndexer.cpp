@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <semaphore>
 #include <vector>
@@ -55,7 +56,12 @@ struct Pending
     qint64 size = 0;
     Extraction result;
     QString folded;
+    bool extracted = false;
 };
+
+// The folded text one batch may hold before it is written (besides the one item each thread is
+// still reading): 4 M characters, 8 MiB.
+constexpr qsizetype kBatchChars = 4 * 1024 * 1024;
 
 // An error of the worker's own connection, as the engine would name it.
 struct SqlFailure
@@ -148,12 +154,16 @@ struct LibraryIndexer::Worker
 
     // Two threads take the batch's items in turn, each extraction holding one of the process's
     // slots.
+    // Two threads take the batch's items in turn, each extraction holding one of the process's
+    // slots. Once the batch holds kBatchChars of text no further item is taken, and the batch is
+    // cut after its first item not read (the rest is read in the next batch).
     void extract(std::vector<Pending> &batch)
     {
         std::atomic<size_t> next{0};
+        std::atomic<qsizetype> held{0};
         const auto work = [&] {
             for (size_t i = next++; i < batch.size(); i = next++) {
-                if (stopping())
+                if (stopping() || held.load() > kBatchChars)
                     return;
                 extractionSlots().acquire();
                 Pending &p = batch[i];
@@ -163,11 +173,17 @@ struct LibraryIndexer::Worker
                 if (p.result.outcome == Outcome::Text)
                     p.folded = db::foldContentText(p.result.text);
                 p.result.text.clear();
+                p.result.text.squeeze();
+                held += p.folded.size();
+                p.extracted = true;
             }
         };
         std::thread helper(work);
         work();
         helper.join();
+        const auto firstUnread =
+            std::find_if(batch.begin(), batch.end(), [](const Pending &p) { return !p.extracted; });
+        batch.erase(firstUnread, batch.end());
     }
 
     // Writes items [first, last) in one transaction. Throws SqlFailure (a DbError from the fault
@@ -390,7 +406,7 @@ void LibraryIndexer::run()
             });
         }
         w.extract(batch);
-        if (m_stop)
+        if (m_stop || batch.empty())
             break;
         try {
             w.writeAll(batch);

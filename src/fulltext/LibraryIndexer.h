@@ -6,9 +6,10 @@
 // in the temporary directory (BlockID null) that have no FullTextState row, by ascending ID, in
 // batches: the batch's texts are extracted (TextExtractor.h) on the process's extraction pool
 // (two threads for every library together, so memory stays bounded however many libraries index
-// at once), folded, and written in short transactions (at most writeBatchChars() characters of
-// text or writeBatchItems() items each), so that the window's own reads and writes never wait
-// long for the index. An item deleted meanwhile is not written (the rows are inserted only while
+// at once; a batch stops taking files once it holds 4 M characters), folded, and written in
+// short transactions (at most writeBatchChars() characters of text or writeBatchItems() items
+// each) whose pages stay in memory until the commit, so that the window's own statements wait
+// for the index only while a commit writes the file. An item deleted meanwhile is not written (the rows are inserted only while
 // its `file` row exists, in the same transaction). When nothing is left the worker looks again
 // for items with a higher ID (new imports and copies get higher IDs) every pollInterval() and at
 // once on nudge().
@@ -67,7 +68,7 @@ public:
     QString failure() const;
 
     static constexpr int pollInterval() { return 1000; } // ms
-    static constexpr int readBatchItems() { return 64; } // items extracted per batch
+    static constexpr int readBatchItems() { return 256; } // items extracted per batch
     static constexpr qsizetype writeBatchChars() { return 512 * 1024; }
     static constexpr int writeBatchItems() { return 256; }
 
