@@ -1,5 +1,4 @@
 #include "store/engine/JetSql.h"
-
 #include "store/engine/ContentMatch.h"
 #include "store/engine/JetDate.h"
 #include "store/engine/JetExpressions.h"
