@@ -1,5 +1,6 @@
 #include "collections/Purger.h"
 
+#include "fulltext/FullTextIndex.h"
 #include "store/Naming.h"
 #include "store/engine/Connection.h"
 #include "store/engine/DbError.h"
@@ -108,6 +109,7 @@ void Purger::Private::purgeLink(const QString &firstParent, const QString &first
         connection.execute(QStringLiteral("delete * from file where ID=") + itemId);
         ++out.itemsRemoved;
         if (type == u"FIL") {
+            fulltext::forgetItem(connection, itemId.toLongLong()); // its text goes with it
             out.copies << myDB::StoredCopyPath(databasePath, itemId, ext);
         } else if (type == u"GRO" || type == u"SER") {
             out.nodes << itemId;

@@ -6,7 +6,7 @@
 // link row goes and the item's linknum drops by one; while links remain the item stays. An item
 // left without links goes: a collection first purges every link below it (live or deleted, in
 // table order, to any depth), a file's stored copy (myDB::StoredCopyPath) is removed, and the
-// item's row is deleted.
+// item's row is deleted, and with a file's row its rows in the content index (FullTextIndex.h).
 //
 // Durability: rows go first, files after.
 // - Each entry given is atomic: its whole purge (a collection's branch included) runs in one

@@ -125,6 +125,9 @@ QString searchCondition(const QString &place, const SearchCriteria &criteria)
         if (!criteria.fragments[i].isEmpty())
             append(fragmentCondition(QLatin1String(FragmentColumns[i]), criteria.fragments[i]));
     }
+    if (!criteria.content.trimmed().isEmpty())
+        append(QStringLiteral(" Content(") + db::jetTextLiteral(criteria.content) +
+               QStringLiteral(") "));
     append(readingStatusCondition(criteria.readingStatus));
     append(qualityCondition(criteria.quality));
     if (criteria.linkNumber)

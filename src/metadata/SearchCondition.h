@@ -1,8 +1,9 @@
 #pragma once
 // The condition text of the search dialog, built from its criteria in a fixed order: place,
-// type, text fragments, reading status, quality, link number, dates, ID, joined by " AND "
-// (appendCondition). The place condition is the dialog's (it needs the tree); everything after it
-// is built here from plain values, so the order and every piece can be checked without a window.
+// type, text fragments, content (" Content('fragment') ", ContentMatch.h), reading status, quality,
+// link number, dates, ID, joined by " AND " (appendCondition). The place condition is the dialog's
+// (it needs the tree); everything after it is built here from plain values, so the order and every
+// piece can be checked without a window.
 //
 // Values reach the text only as the engine's literals: fragments through db::jetTextLiteral,
 // dates through db::jetDateLiteral, numbers as plain decimals of parsed whole numbers.
@@ -25,6 +26,7 @@ struct SearchCriteria
 {
     QString type = QStringLiteral("All"); // "Files", "Notes", "Collections", "Queries", "All"
     std::array<QString, 8> fragments;     // CriteriaTxt(0) .. (7); empty: no condition
+    QString content;                      // ContentTxt: Content(fragment); blank: no condition
     QString readingStatus =
         QStringLiteral("All");                  // "Not yet", "Waiting", "Overview", "Peruse", "All"
     QString quality = QStringLiteral("All");    // "Not good", "Normal", "Good", "Important", "All"

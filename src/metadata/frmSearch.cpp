@@ -75,6 +75,7 @@ frmSearch::frmSearch(Context context, QWidget *parent)
             CriteriaTxt[size_t(i)]->setProperty(
                 "tag", QString::fromLatin1(metadata::FragmentColumns[size_t(i)]));
     }
+    ContentTxt = textBox(this, QStringLiteral("ContentTxt"));
     comboRdSt =
         dropDown(this, "comboRdSt",
                  {QStringLiteral("Not yet"), QStringLiteral("Waiting"), QStringLiteral("Overview"),
@@ -141,6 +142,9 @@ frmSearch::frmSearch(Context context, QWidget *parent)
         grid->addWidget(label(QString::fromLatin1(fragmentLabels[i])), row, 0);
         grid->addWidget(CriteriaTxt[size_t(i + 1)], row, 1, 1, 5);
     }
+    ++row;
+    grid->addWidget(label(QStringLiteral("Content like:")), row, 0);
+    grid->addWidget(ContentTxt, row, 1, 1, 5);
     ++row;
     grid->addWidget(comboDate, row, 0, 1, 2);
     grid->addWidget(label(QStringLiteral("From")), row, 2);
@@ -271,6 +275,7 @@ void frmSearch::cmdSearch_Click()
     criteria.type = comboType->currentText();
     for (size_t i = 0; i < criteria.fragments.size(); ++i)
         criteria.fragments[i] = CriteriaTxt[i]->text();
+    criteria.content = ContentTxt->text();
     criteria.readingStatus = comboRdSt->currentText();
     criteria.quality = comboQual->currentText();
     criteria.linkOperator = comboLnkNum->currentText();

@@ -1,6 +1,7 @@
 #pragma once
-// frmSearch: the search dialog ("Search"). It finds item links by type, text fragments, reading
-// status, quality, link number, a date range and ID, in the current collection, the current
+// frmSearch: the search dialog ("Search"). It finds item links by type, text fragments, a
+// fragment of the stored copies' text ("Content like:", the content index), reading status,
+// quality, link number, a date range and ID, in the current collection, the current
 // library or another open library, and leaves the result as the main window's list result set:
 //
 //   "Search" (cmdSearch, Enter): refuses an ID or a link number that is not a whole number with a
@@ -72,6 +73,8 @@ public:
     QComboBox *comboLib = nullptr;
     // (0) name, (1) author .. (7) note: fragments; (8) the ID.
     std::array<QLineEdit *, 9> CriteriaTxt{};
+    // "Content like:": a fragment of the stored copies' text (the content index, Content()).
+    QLineEdit *ContentTxt = nullptr;
     QComboBox *comboRdSt = nullptr;
     QComboBox *comboQual = nullptr;
     QComboBox *comboLnkNum = nullptr;

@@ -138,6 +138,7 @@ frmMain::frmMain(QWidget *parent) : QWidget(parent)
     setupCombining();
     setupRecycleBin();
     setupDuplicates();
+    setupFullText();
     setupKeyboard();
     // The context menus take the make-up of their table whatever order the setups ran in.
     for (QMenu *menu : {mnupop_tv_ns, mnupop_lib, mnupop_tv, popmnu_recy, popmnu_ser, popmnu_lvns,

@@ -22,6 +22,7 @@
 //   setupCombining()    src/browse/CombiningSetup.cpp      (combining checked nodes)
 //   setupRecycleBin()   src/collections/RecycleBinSetup.cpp (delete, restore, purge)
 //   setupDuplicates()   src/collections/DuplicatesSetup.cpp (duplicate finder)
+//   setupFullText()     src/fulltext/FullTextSetup.cpp     (content index, its status panel)
 //   setupKeyboard()     src/shell/KeyboardSetup.cpp        (accessible names of the panes)
 // The context menus' make-up (order, separators) is one table in src/shell/MenuLayout.cpp: a
 // setup function only adds its actions, named as the table names them (placeMenuEntry).
@@ -265,6 +266,7 @@ private:
     void setupCombining();    // src/browse/CombiningSetup.cpp
     void setupRecycleBin();   // src/collections/RecycleBinSetup.cpp
     void setupDuplicates();   // src/collections/DuplicatesSetup.cpp
+    void setupFullText();     // src/fulltext/FullTextSetup.cpp
     void setupKeyboard();     // src/shell/KeyboardSetup.cpp
 
     // shell: widgets and menus (frmMain.cpp), load and unload (frmMainLifecycle.cpp)

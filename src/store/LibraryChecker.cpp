@@ -1,5 +1,7 @@
 #include "store/LibraryChecker.h"
 
+#include "fulltext/FullTextIndex.h"
+
 #include "store/Naming.h"
 #include "store/engine/Connection.h"
 #include "store/engine/DbError.h"
@@ -196,6 +198,8 @@ LibraryCheckReport checkLibrary(db::Connection &connection, const QString &datab
     }
     checkRows(connection, &report);
     checkFiles(connection, &report);
+    for (const fulltext::SkippedItem &item : fulltext::skippedItems(connection))
+        report.unindexedFiles << QStringLiteral("item %1: %2").arg(item.id).arg(item.reason);
     // The transaction only kept other writers out while the check looked: it wrote nothing.
     return report;
 }
@@ -382,6 +386,8 @@ QString LibraryCheckReport::text() const
                           : QStringLiteral("Left alone: reported when the library is opened."));
     section(QStringLiteral("Files the check does not understand"), unknownFiles,
             QStringLiteral("Left alone."));
+    section(QStringLiteral("Files whose text could not be read for the content index"),
+            unindexedFiles, QStringLiteral("Left alone: a search by content does not find them."));
     if (readOnly)
         out << QString()
             << QStringLiteral("The library is open read-only: nothing can be repaired.");

@@ -13,7 +13,8 @@
 //     name ID[.ext] that no item has, an import's hidden partial copy ".zelvik-import-*.part",
 //     the unlocked ".zelvik-import-*.marker-new" of an import killed while making its marker)
 //     and files it does not understand, which it only lists;
-//   - what PRAGMA integrity_check says when it is not "ok".
+//   - what PRAGMA integrity_check says when it is not "ok";
+//   - the files whose text the content index could not read (listed only).
 // Named, and never orphans: every item's stored-copy name, every block's working copy (BlockID
 // [.ext], which may collide with a stored-copy name), the backup "backup.mdb" and the part
 // "backup.mdb.part" of its making, and the markers of imports (".zelvik-import-*.marker"). A
@@ -77,6 +78,9 @@ struct LibraryCheckReport
     QStringList orphans;       // file names, removable
     QStringList unknownFiles;  // file names nothing explains, left alone
     QStringList importMarkers; // file names, left alone
+    // Files the content index skipped ("item ID: why", fulltext/FullTextIndex.h): listed in the
+    // report, left alone, and no problem of the library (problems() leaves them out).
+    QStringList unindexedFiles;
 
     // One line per problem (orphans and unknown files included), empty for a sound library.
     QStringList problems() const;

@@ -28,7 +28,19 @@ LibraryRegister::LibraryRegister() = default;
 
 LibraryRegister::~LibraryRegister()
 {
+    m_listeners.clear();
     closeAll();
+}
+
+void LibraryRegister::addConnectionListener(ConnectionListener listener)
+{
+    m_listeners.push_back(std::move(listener));
+}
+
+void LibraryRegister::tell(qint16 libIdx, bool opened) const
+{
+    for (const ConnectionListener &listener : m_listeners)
+        listener(libIdx, opened);
 }
 
 db::Connection *LibraryRegister::connectionOrNull(qint16 libIdx) const
@@ -89,13 +101,16 @@ qint16 LibraryRegister::add(const QString &path)
     ++m_count;
     m_openList.push_back(OpenEntry{path, index});
     Q_ASSERT(m_entries.size() == size_t(m_count));
+    tell(index, true);
     return index;
 }
 
 void LibraryRegister::closeConnection(qint16 libIdx)
 {
-    if (isOpen(libIdx))
+    if (isOpen(libIdx)) {
+        tell(libIdx, false);
         m_entries[size_t(libIdx)].connection->close();
+    }
 }
 
 void LibraryRegister::reopenConnection(qint16 libIdx)
@@ -108,6 +123,7 @@ void LibraryRegister::reopenConnection(qint16 libIdx)
     }
     Entry &entry = m_entries[size_t(libIdx)];
     openOn(*entry.connection, entry.path);
+    tell(libIdx, true);
 }
 
 void LibraryRegister::close(qint16 libIdx)
@@ -117,6 +133,8 @@ void LibraryRegister::close(qint16 libIdx)
     Entry &entry = m_entries[size_t(libIdx)];
     if (!entry.connection)
         return;
+    if (entry.connection->isOpen())
+        tell(libIdx, false);
     entry.connection->close();
     entry.connection.reset();
     // Each open library has exactly its own entry; the entry goes with it, whatever other
@@ -139,8 +157,11 @@ void LibraryRegister::withdraw(qint16 libIdx)
 
 void LibraryRegister::closeAll()
 {
-    for (Entry &entry : m_entries) {
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        Entry &entry = m_entries[i];
         if (entry.connection) {
+            if (entry.connection->isOpen())
+                tell(qint16(i), false);
             entry.connection->close();
             entry.connection.reset();
         }

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,15 @@ public:
     // open-library list stays as it is, so that it can be saved afterwards. Never throws.
     void closeAll();
 
+    // Listeners on the connections (background work that keeps its own connection to a library's
+    // file, such as the content index): called with `opened` true after add() or
+    // reopenConnection() opened library `libIdx`, and with false before close(), withdraw(),
+    // closeConnection() or closeAll() closes it, while the file is still open, so that such work
+    // can stop before the file is replaced or its library goes. Not called by the destructor.
+    // A listener never throws.
+    using ConnectionListener = std::function<void(qint16 libIdx, bool opened)>;
+    void addConnectionListener(ConnectionListener listener);
+
     // The open-library list, in opening order, and its stored form: joinLibraryList(openPaths()).
     QStringList openPaths() const;
     QString openLibraryList() const;
@@ -127,6 +137,8 @@ private:
         qint16 index;
     };
     std::vector<OpenEntry> m_openList;
+    std::vector<ConnectionListener> m_listeners;
+    void tell(qint16 libIdx, bool opened) const;
 };
 
 namespace myDB {

@@ -1,5 +1,6 @@
 #include "TestMain.h"
 #include "TempSettings.h"
+#include "fulltext/FullTextIndexer.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -34,6 +35,9 @@ int main(int argc, char **argv)
     using namespace zelvik::test;
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    // A window's libraries are not indexed in the background unless a test asks for it: the
+    // index's own connection would write to libraries whose files other tests compare or lock.
+    zelvik::fulltext::FullTextIndexer::setFollowOpenings(false);
     // Code that opens the settings store outside a test's own TempSettings writes here, never
     // into a store that parallel test processes share.
     zelvik::test::TempSettings processSettings;

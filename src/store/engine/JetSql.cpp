@@ -1,4 +1,5 @@
 #include "store/engine/JetSql.h"
+#include "store/engine/ContentMatch.h"
 #include "store/engine/JetDate.h"
 #include "store/engine/JetExpressions.h"
 #include "store/engine/JetTokenizer.h"
@@ -97,6 +98,10 @@ private:
         for (qsizetype s = 0; s < count; ++s) {
             const Token &t = sigToken(s);
             const QStringView text = jet::tokenText(m_text, t);
+            if (rewriteContent(s)) {
+                s += 3;
+                continue;
+            }
             switch (t.kind) {
             case TokenKind::DoubleQuoted:
                 // A Jet text literal in double quotes becomes an SQL one.
@@ -140,6 +145,24 @@ private:
             if (pattern.contains(u'*'))
                 replaceSig(s, jetTextLiteral(pattern.replace(u'*', u'%')));
         }
+    }
+
+    // Content('fragment') (a text literal inside): the content index's condition
+    // (ContentMatch.h). Any other argument is left to SQLite, which knows no such function.
+    bool rewriteContent(qsizetype s)
+    {
+        if (!sigIsWord(s, QLatin1StringView("content")) || !sigIsOp(s + 1, u"(") ||
+            !sigIsOp(s + 3, u")") || sigIsOp(s - 1, u"."))
+            return false;
+        const Token &argument = sigToken(s + 2);
+        if ((argument.kind != TokenKind::String && argument.kind != TokenKind::DoubleQuoted) ||
+            argument.unterminated)
+            return false;
+        replaceSig(s, u'(' + contentCondition(jet::unquote(m_text, argument)) + u')');
+        removeSig(s + 1);
+        removeSig(s + 2);
+        removeSig(s + 3);
+        return true;
     }
 
     void rewriteWord(qsizetype s, const Token &t)

@@ -16,6 +16,7 @@
 //   delete * from / delete t.* from -> delete from
 //   SELECT cols INTO t FROM ...   -> CREATE TABLE t AS SELECT cols FROM ...
 //   Left( / Right( / IsNull(      -> jet_left( / jet_right( / jet_isnull(  (SQLite keywords)
+//   Content('fragment')           -> the content index's condition (ContentMatch.h)
 // Everything else passes through unchanged, so a text it cannot translate reaches SQLite, whose
 // error reaches the caller. No input crashes, hangs or takes more than linear time.
 //
