@@ -1,6 +1,7 @@
 // Recordset::find by an integer key: the row a look-up of the key gives is the row a walk from
 // the first row gives, and the set goes on from it as from that row.
 
+#include "OtherProgram.h"
 #include "SeedLibrary.h"
 #include "TestLibrary.h"
 #include "TestMain.h"
@@ -9,6 +10,7 @@
 #include <sqlite3.h>
 
 using namespace zelvik::db;
+using zelvik::test::OtherProgram;
 using zelvik::test::TestLibrary;
 
 namespace {
@@ -152,7 +154,8 @@ private Q_SLOTS:
         const QString field = parts.at(0).trimmed();
         QString wanted = parts.at(1).trimmed();
         wanted.remove(u'\'');
-        while (!walk.isEOF() && walk.value(field).toString() != wanted)
+        int position = 1; // of the row found among the rows walked
+        for (; !walk.isEOF() && walk.value(field).toString() != wanted; ++position)
             walk.moveNext();
         const QString expectedRow = rowText(walk);
         const QString expectedRest = restIds(walk);
@@ -165,8 +168,8 @@ private Q_SLOTS:
         QCOMPARE(foundRow, expectedRow);
         if (byKey)
             QVERIFY2(g_rows <= 1, qPrintable(QString::number(g_rows)));
-        else if (expectedRow != u"EOF" && prelude != u"static")
-            QVERIFY2(g_rows > 1, qPrintable(QString::number(g_rows)));
+        else if (expectedRow != u"EOF" && prelude != u"static" && prelude != u"next")
+            QVERIFY2(g_rows >= position, qPrintable(QString::number(g_rows)));
 
         if (after == u"delete") {
             rs.deleteCurrent();
@@ -180,8 +183,8 @@ private Q_SLOTS:
         QVERIFY(rs.isEOF());
     }
 
-    // A row found by its key and gone before the set moves on: the set ends rather than
-    // starting over, so a loop of find and moveNext still ends.
+    // A row found by its key holds nothing; gone before the set moves on, the set ends rather
+    // than starting over, so a loop of find and moveNext still ends.
     void keyedRowGoneBeforeMovingOn()
     {
         TestLibrary lib;
@@ -190,6 +193,8 @@ private Q_SLOTS:
         rs.open(kJoin + QStringLiteral("WHERE ParentID = 100"), lib.connection());
         rs.find(QStringLiteral("ID = 104"));
         QCOMPARE(rs.value(QStringLiteral("name")).toString(), QStringLiteral("Todo"));
+        OtherProgram writer(lib.path());
+        QCOMPARE(writer.write(), SQLITE_OK); // the look-up holds no statement on a row
         lib.connection().execute(QStringLiteral("DELETE FROM FileRelation WHERE ChildID = 104"));
         QCOMPARE(rs.value(QStringLiteral("name")).toString(), QStringLiteral("Todo")); // a copy
         rs.moveNext();
