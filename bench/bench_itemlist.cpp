@@ -14,7 +14,8 @@
 // it shows, and the heap the first fill took beyond the empty list.
 //
 // Prints as its last lines "ratio to sqlite3: R" (fastest fill against the fastest sqlite3 run;
-// goal at most 1.0) and "refill after one new item: T ms" (fastest; goal at most 100).
+// goal at most 1.0) and "refill after one new item: T ms" (fastest; goal at most 100),
+// after "refill after one new item, an item selected: T ms" (its summary finds its row again).
 
 #include "BenchSupport.h"
 #include "FixtureGenerator.h"
@@ -525,6 +526,9 @@ int main(int argc, char **argv)
     world.frame.reset();
     Prompts::setInstance(nullptr);
     APIStuff::setInstance(nullptr);
+    if (g_newItemSelected.runs > 0)
+        std::printf("refill after one new item, an item selected: %.1f ms\n",
+                    g_newItemSelected.wallMin * 1000);
     if (g_fill.runs > 0 && g_sqlite.runs > 0) {
         std::printf("CPU ratio to sqlite3: %.2f\n", g_fill.cpuMin / g_sqlite.cpuMin);
         std::printf("ratio to sqlite3: %.2f\n", g_fill.wallMin / g_sqlite.wallMin);

@@ -729,7 +729,7 @@ private Q_SLOTS:
         QVERIFY(!snapshot.isEOF());
         QCOMPARE(writer.write(), SQLITE_OK);
 
-        rs.find(QStringLiteral("ID = 104"));
+        rs.find(QStringLiteral("name = 'Todo'")); // walked to: the statement stands on it
         QVERIFY(!rs.isEOF());
         QCOMPARE(writer.write(), SQLITE_BUSY);
         QCoreApplication::processEvents();

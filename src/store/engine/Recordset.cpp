@@ -201,6 +201,8 @@ std::shared_ptr<RecordsetShape> buildShape(Connection &connection, const QString
             shape->fields.push_back(
                 fieldInfoFromDecltype(QString::fromUtf8(columnName ? columnName : ""), declType));
     }
+    shape->integerKey =
+        integerKeyColumns(connection, stmt.get(), QString::fromUtf8(shape->baseSql));
     if (shape->tracked) {
         const QString alias = rowidAlias(connection, name);
         for (size_t i = 0; !alias.isEmpty() && i < shape->fields.size(); ++i)
@@ -612,6 +614,8 @@ void Recordset::find(const QString &criteria)
             SQLITE_ERROR);
     const int column = checkedIndex(*this, parsed->field) + d->offset();
     update();
+    if (findByKey(*d, *parsed, column))
+        return;
     ensureStarted(*d);
     while (d->pos != Pos::AtEOF) {
         if (d->pos == Pos::OnBuffer)

@@ -9,7 +9,11 @@
 // - recordCount() runs one "SELECT count(*)" over the query (with the filter) the first time it
 //   is asked and keeps the figure until requery(), moveFirst(), setFilter(); addNew()+update()
 //   and deleteCurrent() adjust it.
-// - find() scans forward row by row from the current row (cost: the rows passed).
+// - find() scans forward row by row from the current row (cost: the rows passed). From the first
+//   row (after open, moveFirst, requery, setFilter) "key = n" on a column that is its table's
+//   INTEGER PRIMARY KEY is one look-up of the key instead (found on one row only; a key on two
+//   rows is walked to): the row is read at once, and its place among the rows is looked for
+//   only when the set moves on from it or deletes it.
 // - addNew()+update() on a result set over one table inserts one row: O(1), whatever the size.
 // Keyset, Dynamic and ForwardOnly cursors behave alike: moveFirst() and requery() run the query
 // again, so they show the rows as they are then.

@@ -218,4 +218,63 @@ bool criteriaMatch(const FindCriteria &c, const CellView &cell)
     return false;
 }
 
+bool findByKey(Recordset::Private &p, const FindCriteria &c, int column)
+{
+    using Pos = Recordset::Private::Pos;
+    // From the first row only: a find from a later row must not see the rows before it.
+    if (p.isStatic() || p.pos != Pos::NotStarted || p.parked || p.afterInsert ||
+        p.edit != Recordset::Private::Edit::None || c.op != FindCriteria::Op::Eq ||
+        c.kind != FindCriteria::Kind::Number || !c.isInteger || column < 0 ||
+        size_t(column) >= p.shape->integerKey.size() || !p.shape->integerKey[size_t(column)])
+        return false;
+    // The outer query names the first column of that name, as fieldIndex() takes the first.
+    const QByteArray name = p.shape->columnNames[size_t(column)];
+    const QByteArray sql = "SELECT * FROM (" + p.currentSql + "\n) WHERE \"" +
+                           QByteArray(name).replace('"', "\"\"") + "\" = ?";
+    StatementPtr stmt;
+    try {
+        stmt = p.conn->prepare(sql, true);
+    } catch (const DbError &) {
+        return false; // the walk answers
+    }
+    sqlite3_stmt *s = stmt.get();
+    if (sqlite3_column_count(s) != p.shape->columns) {
+        p.conn->recycle(sql, std::move(stmt));
+        return false;
+    }
+    if (p.boundId)
+        sqlite3_bind_int64(s, 1, *p.boundId);
+    sqlite3_bind_int64(s, sqlite3_bind_parameter_count(s), c.integer);
+    RowStore row;
+    bool found = false;
+    bool twice = false;
+    try {
+        found = p.conn->step(s);
+        if (found) {
+            row.append(s, p.shape->columns);
+            twice = p.conn->step(s);
+        }
+    } catch (...) {
+        p.conn->recycle(sql, std::move(stmt));
+        throw;
+    }
+    p.conn->recycle(sql, std::move(stmt));
+    // Two rows with the key: which comes first is the walk's to say.
+    if (twice || (found && !criteriaMatch(c, row.cell(0, column))))
+        return false;
+    if (!found) {
+        p.pos = Pos::AtEOF;
+        return true;
+    }
+    p.buffer = row;
+    p.bufferLoaded = true;
+    p.bufferRowid = p.tracked() ? row.cell(0, 0).i : 0;
+    p.parkedRow = std::move(row);
+    p.parked = true;
+    p.parkedAt = 0;
+    p.stepped = 0;
+    p.pos = Pos::OnBuffer;
+    return true;
+}
+
 } // namespace zelvik::db

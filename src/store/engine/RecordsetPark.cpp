@@ -82,6 +82,20 @@ void parkStatement(Recordset::Private &p) noexcept
     p.parked = true;
 }
 
+void locateParkedRow(Recordset::Private &p)
+{
+    if (!p.parked || p.parkedAt != 0)
+        return;
+    restart(p);
+    while (stepStatement(p)) {
+        if (isParkedRow(p)) {
+            p.parkedAt = p.stepped;
+            break;
+        }
+    }
+    restart(p);
+}
+
 bool resumeStatement(Recordset::Private &p)
 {
     p.parked = false;
@@ -93,7 +107,8 @@ bool resumeStatement(Recordset::Private &p)
         }
         if (p.stepped == at && at > 0 && isParkedRow(p))
             return true;
-        // Rows before it came or went meanwhile (another program wrote): look for it.
+        // Rows before it came or went meanwhile (another program wrote), or its place was never
+        // known (found by its key): look for it.
         restart(p);
         while (stepStatement(p)) {
             if (isParkedRow(p))
@@ -101,6 +116,8 @@ bool resumeStatement(Recordset::Private &p)
         }
         restart(p);
     }
+    if (at == 0)
+        return false; // gone, and no place to go on from: the set ends
     // Not found: a tracked row was deleted, so the row now in its place comes next; a row of a
     // join was changed (or deleted, which cannot be told apart), so the set goes on after it.
     const qint64 before = p.pos == Pos::Deleted || p.tracked() ? at - 1 : at;

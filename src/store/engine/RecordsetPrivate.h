@@ -97,6 +97,11 @@ struct FindCriteria
 std::optional<FindCriteria> parseFindCriteria(const QString &criteria);
 bool criteriaMatch(const FindCriteria &criteria, const CellView &cell);
 
+// The columns of `stmt` (prepared from `sqliteText`) that are their table's INTEGER PRIMARY KEY
+// (RecordsetShape::integerKey). None in a compound select, whose later arms may hold anything.
+std::vector<bool> integerKeyColumns(Connection &connection, sqlite3_stmt *stmt,
+                                    const QString &sqliteText);
+
 inline constexpr char kRowidColumn[] = "__zelvik_rowid";
 
 // What a source text (or table) gives: built once per connection and source, and kept in the
@@ -112,6 +117,9 @@ struct RecordsetShape
     std::vector<FieldInfo> fields;
     std::vector<QByteArray> columnNames; // of the statement, to tell when it changed
     std::vector<QByteArray> declTypes;
+    // Per statement column: the INTEGER PRIMARY KEY of the table it comes from, so it holds
+    // integers only and SQL's "=" finds exactly the rows Find's integer equality matches.
+    std::vector<bool> integerKey;
 
     bool matches(sqlite3_stmt *stmt) const;
 
@@ -152,8 +160,8 @@ struct Recordset::Private
 
     // Releasing the statement between user actions (parkStatement): `stepped` counts the rows
     // the statement gave since it was last reset; a parked set had its statement reset while it
-    // stood on row `parkedAt` (1-based), a copy of which is `parkedRow`, and finds that row
-    // again before it steps on.
+    // stood on row `parkedAt` (1-based; 0 when a look-up by key found the row, place unknown), a
+    // copy of which is `parkedRow`, and finds that row again before it steps on.
     qint64 stepped = 0;
     bool parked = false;
     qint64 parkedAt = 0;
@@ -178,6 +186,14 @@ struct Recordset::Private
 // One step of the set's statement (counted in `stepped`). A failed step has reset it: the
 // position is lost, so the next read starts the query again.
 bool stepStatement(Recordset::Private &p);
+// Find "key = n" from the first row, by one look-up of the key instead of a walk: the set then
+// stands on the row found (or at EOF), parked at a place not known yet (parkedAt 0), which the
+// next move looks for. False when it cannot answer (the column is no integer key, the set is not
+// at its start, the key is on two rows): the caller walks.
+bool findByKey(Recordset::Private &p, const FindCriteria &criteria, int column);
+// Before the row of a set parked by findByKey is deleted: finds its place among the rows, so
+// that the next move goes on from there.
+void locateParkedRow(Recordset::Private &p);
 // Resets a statement left on a row, keeping the current row's values readable (RecordsetPark.cpp).
 void parkStatement(Recordset::Private &p) noexcept;
 // Before a parked set steps on: runs the query again up to the row it stood on. False when the

@@ -5,6 +5,10 @@
 #include "store/engine/JetTokenizer.h"
 #include "store/engine/RecordsetPrivate.h"
 
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <sqlite3.h>
 #include <vector>
 
 namespace zelvik::db {
@@ -139,6 +143,66 @@ std::optional<SingleTableShape> analyseSingleTable(const QString &sql)
     shape.from = sql.mid(tableStart, fromEnd - tableStart);
     shape.insertAt = insertAt;
     return shape;
+}
+
+namespace {
+
+// The name of the rowid alias of `table` in `schema`: its one INTEGER PRIMARY KEY column, in a
+// table with rowids (a WITHOUT ROWID table's key keeps any text given to it). Empty for none.
+QString integerKeyOf(Connection &connection, const char *schema, const char *table)
+{
+    static const QByteArray sql(
+        "SELECT name FROM pragma_table_info(?1, ?2) WHERE pk = 1 AND upper(type) = 'INTEGER' "
+        "AND (SELECT count(*) FROM pragma_table_info(?1, ?2) WHERE pk > 0) = 1 AND NOT EXISTS "
+        "(SELECT 1 FROM pragma_index_list(?1, ?2) WHERE origin = 'pk')");
+    StatementPtr stmt = connection.prepare(sql, true);
+    sqlite3_bind_text(stmt.get(), 1, table, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt.get(), 2, schema, -1, SQLITE_TRANSIENT);
+    QString name;
+    try {
+        if (connection.step(stmt.get()))
+            name = QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)));
+    } catch (const DbError &) {
+        // Unknown: the column is not taken for a key.
+    }
+    connection.recycle(sql, std::move(stmt));
+    return name;
+}
+
+} // namespace
+
+std::vector<bool> integerKeyColumns(Connection &connection, sqlite3_stmt *stmt,
+                                    const QString &sqliteText)
+{
+    const int columns = sqlite3_column_count(stmt);
+    std::vector<bool> keys(size_t(std::max(columns, 0)), false);
+    // The tables the text names: a column reported as a table's that comes through a view made
+    // of a compound select is not taken for that table's key.
+    QSet<QString> named;
+    for (const Token &t : jet::tokenize(sqliteText)) {
+        if (jet::isWord(sqliteText, t, QLatin1StringView("union")) ||
+            jet::isWord(sqliteText, t, QLatin1StringView("except")) ||
+            jet::isWord(sqliteText, t, QLatin1StringView("intersect")))
+            return keys;
+        if (isNameToken(t))
+            named.insert(jet::unquote(sqliteText, t).toLower());
+    }
+    QHash<QByteArray, QString> keyOfTable;
+    for (int c = 0; c < columns; ++c) {
+        const char *schema = sqlite3_column_database_name(stmt, c);
+        const char *table = sqlite3_column_table_name(stmt, c);
+        const char *origin = sqlite3_column_origin_name(stmt, c);
+        if (!schema || !table || !origin || !named.contains(QString::fromUtf8(table).toLower()))
+            continue;
+        const QByteArray at = QByteArray(schema) + '.' + table;
+        auto it = keyOfTable.find(at);
+        if (it == keyOfTable.end())
+            it = keyOfTable.insert(at, integerKeyOf(connection, schema, table));
+        keys[size_t(c)] =
+            !it->isEmpty() && it->compare(QString::fromUtf8(origin), Qt::CaseInsensitive) == 0;
+    }
+    return keys;
 }
 
 } // namespace zelvik::db

@@ -147,6 +147,8 @@ void Recordset::deleteCurrent()
     const qint64 rowid = currentRowid(*d);
     if (d->pos == Pos::Deleted)
         throw noCurrentRecord();
+    // Once the row is gone it cannot be looked for: its place is needed now.
+    locateParkedRow(*d);
     QByteArray sql = d->shape->writeSql.value(QByteArrayLiteral("D"));
     if (sql.isEmpty()) {
         sql = "DELETE FROM " + d->shape->table.toUtf8() + " WHERE rowid=?";
