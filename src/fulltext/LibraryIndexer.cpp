@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <semaphore>
 #include <vector>
 
@@ -62,6 +63,10 @@ struct Pending
 // The folded text one batch may hold before it is written (besides the one item each thread is
 // still reading): 4 M characters, 8 MiB.
 constexpr qsizetype kBatchChars = 4 * 1024 * 1024;
+
+// The merged data one merging transaction writes, in pages: a commit of about 1 MiB (on a local
+// disk some 15 ms of the window's reads waiting).
+constexpr int kMergePages = 256;
 
 // An error of the worker's own connection, as the engine would name it.
 struct SqlFailure
@@ -153,8 +158,6 @@ struct LibraryIndexer::Worker
     }
 
     // Two threads take the batch's items in turn, each extraction holding one of the process's
-    // slots.
-    // Two threads take the batch's items in turn, each extraction holding one of the process's
     // slots. Once the batch holds kBatchChars of text no further item is taken, and the batch is
     // cut after its first item not read (the rest is read in the next batch).
     void extract(std::vector<Pending> &batch)
@@ -238,7 +241,9 @@ struct LibraryIndexer::Worker
             } catch (const db::DbError &e) {
                 throw SqlFailure{e.code(), e.description()};
             }
+            const auto commitStart = std::chrono::steady_clock::now();
             check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+            logCommit("items", qint64(last - first), commitStart);
         } catch (...) {
             if (!sqlite3_get_autocommit(db))
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -246,7 +251,68 @@ struct LibraryIndexer::Worker
         }
     }
 
-    // The batch in transactions of bounded size.
+    // The pages a commit wrote and how long it took (it holds the file for the most of that).
+    void logCommit(const char *what, qint64 count, std::chrono::steady_clock::time_point since)
+    {
+        if (!lcIndexer().isDebugEnabled())
+            return;
+        int pages = 0;
+        int highest = 0;
+        sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_WRITE, &pages, &highest, 1);
+        qCDebug(lcIndexer).nospace()
+            << "committed " << count << " " << what << ": " << pages << " pages in "
+            << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+                   .count()
+            << " ms";
+    }
+
+    // FTS5 merges its segments inside the writing transaction, after each flush of new text,
+    // as much as it sees fit: commits of 256 small items grew to 16 MB of pages, and a commit
+    // holds the window's reads out while it writes them. The index merges in steps of its own
+    // instead (mergeSteps()), so automatic merging is turned off; the setting is the index's
+    // and stays. Without it (a busy library) the index merges as before, only in longer commits.
+    void takeOverMerging()
+    {
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return;
+        if (sqlite3_exec(db, "INSERT INTO FullText (FullText, rank) VALUES ('automerge', 0)",
+                         nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return;
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+    // Merges the index's segments, kMergePages pages of merged data per transaction, until
+    // nothing is left to merge (FTS5 changes fewer than two rows then). Throws SqlFailure.
+    void mergeSteps()
+    {
+        static const QByteArray merge = "INSERT INTO FullText (FullText, rank) VALUES ('merge', " +
+                                        QByteArray::number(kMergePages) + ")";
+        while (!stopping()) {
+            const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                throw failure(rc);
+            const qint64 before = sqlite3_total_changes64(db);
+            int step = sqlite3_exec(db, merge.constData(), nullptr, nullptr, nullptr);
+            const bool worked = sqlite3_total_changes64(db) - before >= 2;
+            const auto commitStart = std::chrono::steady_clock::now();
+            if (step == SQLITE_OK)
+                step = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            if (step == SQLITE_OK && worked)
+                logCommit("merge pages", kMergePages, commitStart);
+            if (step != SQLITE_OK) {
+                const SqlFailure f = failure(step);
+                if (!sqlite3_get_autocommit(db))
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw f;
+            }
+            if (!worked)
+                return;
+        }
+    }
+
+    // The batch in transactions of bounded size, each followed by the merging it calls for.
     void writeAll(std::vector<Pending> &batch)
     {
         size_t first = 0;
@@ -259,6 +325,7 @@ struct LibraryIndexer::Worker
                 chars += batch[last++].folded.size();
             write(batch, first, last);
             first = last;
+            mergeSteps();
         }
     }
 };
@@ -368,56 +435,78 @@ void LibraryIndexer::run()
                                        : w.failure(rc).message);
         return;
     }
+    w.takeOverMerging();
     const qint64 waiting = w.countPending();
     report([waiting](IndexProgress &p) { p.total = waiting; });
 
     qint64 lastId = -1;
     bool idle = false;
+    // The batch after the one being written is read and extracted meanwhile, on a thread of its
+    // own: the writing (one thread, the index's) and the reading (the extraction pool) overlap.
+    // At most two batches are held.
+    std::vector<Pending> ahead;
     while (!m_stop) {
-        std::vector<Pending> batch = w.fetch(lastId, rc);
-        if (rc != SQLITE_OK) {
-            if (m_stop)
-                break;
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-                pause(200);
+        std::vector<Pending> batch;
+        if (!ahead.empty()) {
+            batch.swap(ahead);
+        } else {
+            batch = w.fetch(lastId, rc);
+            if (rc != SQLITE_OK) {
+                if (m_stop)
+                    break;
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                    pause(200);
+                    continue;
+                }
+                fail(w.failure(rc).message);
+                return;
+            }
+            if (batch.empty()) {
+                if (!idle) {
+                    idle = true;
+                    report([](IndexProgress &p) {
+                        p.idle = true;
+                        p.total = p.done;
+                    });
+                }
+                if (pause(m_pollInterval))
+                    break;
                 continue;
             }
-            fail(w.failure(rc).message);
-            return;
-        }
-        if (batch.empty()) {
-            if (!idle) {
-                idle = true;
-                report([](IndexProgress &p) {
-                    p.idle = true;
-                    p.total = p.done;
+            if (idle) {
+                idle = false;
+                const qint64 found = w.countPending();
+                report([found](IndexProgress &p) {
+                    p.idle = false;
+                    p.total = p.done + found;
                 });
             }
-            if (pause(pollInterval()))
+            w.extract(batch);
+            if (m_stop || batch.empty())
                 break;
-            continue;
         }
-        if (idle) {
-            idle = false;
-            const qint64 found = w.countPending();
-            report([found](IndexProgress &p) {
-                p.idle = false;
-                p.total = p.done + found;
-            });
-        }
-        w.extract(batch);
-        if (m_stop || batch.empty())
-            break;
+        // A failure to list the next batch is left to the next round, which lists it again.
+        int nextRc = SQLITE_OK;
+        std::vector<Pending> next = w.fetch(batch.back().id, nextRc);
+        std::thread reader;
+        if (nextRc == SQLITE_OK && !next.empty())
+            reader = std::thread([&w, &next] { w.extract(next); });
+        std::optional<SqlFailure> failed;
         try {
             w.writeAll(batch);
         } catch (const SqlFailure &f) {
+            failed = f;
+        }
+        if (reader.joinable())
+            reader.join();
+        if (failed) {
             if (m_stop)
                 break;
-            if (f.code == SQLITE_BUSY || f.code == SQLITE_LOCKED) {
+            if (failed->code == SQLITE_BUSY || failed->code == SQLITE_LOCKED) {
                 pause(200); // the batch is read again and done then
                 continue;
             }
-            fail(f.message);
+            fail(failed->message);
             return;
         }
         qint64 bytes = 0;
@@ -430,6 +519,8 @@ void LibraryIndexer::run()
             p.bytes += bytes;
             p.total = std::max(p.total, p.done);
         });
+        if (nextRc == SQLITE_OK && !m_stop)
+            ahead = std::move(next);
     }
 }
 
