@@ -13,11 +13,8 @@
 #include <QFileInfo>
 #include <QObject>
 #include <algorithm>
-#include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <sqlite3.h>
-#include <thread>
 
 namespace zelvik::db {
 
@@ -41,31 +38,6 @@ constexpr const char *kCacheSize = "PRAGMA cache_size=-32768";  // 32 MiB
 // The link counts of planner statistics are renewed when they are off by more than a factor of
 // two and more than this many links (small libraries are not rewritten at every other open).
 constexpr qint64 kStatisticsSlack = 1000;
-
-// Waits for another connection's lock up to `timeout` ms (the pointer holds the number), trying
-// again every millisecond. Another writer's commit (the content indexer's, say) holds the file
-// for a few milliseconds; SQLite's own schedule sleeps ever longer, up to 100 ms a time, and so
-// would keep the window waiting up to twice as long as the lock was held. One connection is
-// used by one thread, and a thread is in one wait at a time: the wait's start is the thread's.
-int busyWait(void *timeout, int attempt)
-{
-    thread_local std::chrono::steady_clock::time_point since;
-    const auto now = std::chrono::steady_clock::now();
-    if (attempt == 0)
-        since = now;
-    if (now - since >= std::chrono::milliseconds(reinterpret_cast<std::intptr_t>(timeout)))
-        return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return 1;
-}
-
-void setBusyWait(sqlite3 *db, int ms)
-{
-    if (ms <= 0)
-        sqlite3_busy_handler(db, nullptr, nullptr);
-    else
-        sqlite3_busy_handler(db, &busyWait, reinterpret_cast<void *>(std::intptr_t(ms)));
-}
 
 QHash<QString, int> &openFiles()
 {
@@ -217,7 +189,7 @@ void Connection::openPath(const QString &path, OpenMode mode)
     }
     m_readOnly = mode == OpenMode::ReadOnly;
     sqlite3_extended_result_codes(m_db, 1);
-    setBusyWait(m_db, m_busyTimeout);
+    sqlite3_busy_timeout(m_db, m_busyTimeout);
     sqlite3_progress_handler(m_db, detail::kProgressSteps, &detail::queryProgress, nullptr);
     rc = jet::registerJetFunctions(m_db);
     if (rc != SQLITE_OK)
@@ -275,7 +247,7 @@ void Connection::checkLibrary()
     // would otherwise hold the window for the whole busy timeout. Later statements wait the
     // busy timeout as usual.
     const int wait = std::min(m_busyTimeout, openCheckWait());
-    setBusyWait(m_db, wait);
+    sqlite3_busy_timeout(m_db, wait);
     for (const auto &check : checks) {
         sqlite3_stmt *stmt = nullptr;
         int rc = sqlite3_prepare_v2(m_db, check[0], -1, &stmt, nullptr);
@@ -293,7 +265,7 @@ void Connection::checkLibrary()
             openFailureReason(rc, message, QString::fromLatin1(check[1]), wait, code);
         failOpen(reason, code);
     }
-    setBusyWait(m_db, m_busyTimeout);
+    sqlite3_busy_timeout(m_db, m_busyTimeout);
 }
 
 namespace {
@@ -380,7 +352,7 @@ void Connection::keepStatistics()
 {
     // A wait for another program would hold the opening: without the lock at once, the
     // statistics wait for another opening.
-    setBusyWait(m_db, 0);
+    sqlite3_busy_timeout(m_db, 0);
     try {
         if (!statisticsDescribeLibrary()) {
             exec("BEGIN IMMEDIATE");
@@ -401,7 +373,7 @@ void Connection::keepStatistics()
         // The library still opens; its queries may only be slower.
         qCInfo(lcEngine) << "planner statistics not renewed for" << m_path << error.message();
     }
-    setBusyWait(m_db, m_busyTimeout);
+    sqlite3_busy_timeout(m_db, m_busyTimeout);
 }
 
 QString Connection::openFailureReason(int rc, const QString &message, const QString &table,
@@ -480,7 +452,7 @@ void Connection::setBusyTimeout(int ms)
 {
     m_busyTimeout = ms;
     if (m_db)
-        setBusyWait(m_db, ms);
+        sqlite3_busy_timeout(m_db, ms);
 }
 
 void Connection::setSqlLog(bool on)
