@@ -64,10 +64,6 @@ struct Pending
 // still reading): 4 M characters, 8 MiB.
 constexpr qsizetype kBatchChars = 4 * 1024 * 1024;
 
-// The merged data one merging transaction writes, in pages: a commit of about 1 MiB (on a local
-// disk some 15 ms of the window's reads waiting).
-constexpr int kMergePages = 256;
-
 // An error of the worker's own connection, as the engine would name it.
 struct SqlFailure
 {
@@ -266,53 +262,7 @@ struct LibraryIndexer::Worker
             << " ms";
     }
 
-    // FTS5 merges its segments inside the writing transaction, after each flush of new text,
-    // as much as it sees fit: commits of 256 small items grew to 16 MB of pages, and a commit
-    // holds the window's reads out while it writes them. The index merges in steps of its own
-    // instead (mergeSteps()), so automatic merging is turned off; the setting is the index's
-    // and stays. Without it (a busy library) the index merges as before, only in longer commits.
-    void takeOverMerging()
-    {
-        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return;
-        if (sqlite3_exec(db, "INSERT INTO FullText (FullText, rank) VALUES ('automerge', 0)",
-                         nullptr, nullptr, nullptr) == SQLITE_OK &&
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
-            return;
-        if (!sqlite3_get_autocommit(db))
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-
-    // Merges the index's segments, kMergePages pages of merged data per transaction, until
-    // nothing is left to merge (FTS5 changes fewer than two rows then). Throws SqlFailure.
-    void mergeSteps()
-    {
-        static const QByteArray merge = "INSERT INTO FullText (FullText, rank) VALUES ('merge', " +
-                                        QByteArray::number(kMergePages) + ")";
-        while (!stopping()) {
-            const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK)
-                throw failure(rc);
-            const qint64 before = sqlite3_total_changes64(db);
-            int step = sqlite3_exec(db, merge.constData(), nullptr, nullptr, nullptr);
-            const bool worked = sqlite3_total_changes64(db) - before >= 2;
-            const auto commitStart = std::chrono::steady_clock::now();
-            if (step == SQLITE_OK)
-                step = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            if (step == SQLITE_OK && worked)
-                logCommit("merge pages", kMergePages, commitStart);
-            if (step != SQLITE_OK) {
-                const SqlFailure f = failure(step);
-                if (!sqlite3_get_autocommit(db))
-                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-                throw f;
-            }
-            if (!worked)
-                return;
-        }
-    }
-
-    // The batch in transactions of bounded size, each followed by the merging it calls for.
+    // The batch in transactions of bounded size.
     void writeAll(std::vector<Pending> &batch)
     {
         size_t first = 0;
@@ -325,7 +275,6 @@ struct LibraryIndexer::Worker
                 chars += batch[last++].folded.size();
             write(batch, first, last);
             first = last;
-            mergeSteps();
         }
     }
 };
@@ -435,7 +384,6 @@ void LibraryIndexer::run()
                                        : w.failure(rc).message);
         return;
     }
-    w.takeOverMerging();
     const qint64 waiting = w.countPending();
     report([waiting](IndexProgress &p) { p.total = waiting; });
 

@@ -10,10 +10,7 @@
 // short transactions (at most writeBatchChars() characters of text or writeBatchItems() items
 // each) whose pages stay in memory until the commit, so that the window's own statements wait
 // for the index only while a commit writes the file. While one batch is written the next is
-// extracted (so at most two batches are held). The worker merges the index's segments itself, in
-// transactions of a bounded number of pages after each write (FTS5's automatic merging, which
-// would write an unbounded amount inside a commit, is turned off in the index's settings). An
-// item deleted meanwhile is not written (the rows are inserted only while its `file` row exists,
+// extracted (so at most two batches are held). An item deleted meanwhile is not written (the rows are inserted only while its `file` row exists,
 // in the same transaction). When nothing is left the worker looks again for items with a higher
 // ID (new imports and copies get higher IDs) every poll interval (pollInterval() unless set) and
 // at once on nudge().
