@@ -77,6 +77,7 @@ void FullTextIndexer::startLibrary(qint16 libIdx)
                     Qt::QueuedConnection);
         },
         m_faults);
+    indexer->setPollInterval(m_pollInterval);
     m_indexers.insert(libIdx, indexer);
     indexer->start();
 }
@@ -100,6 +101,12 @@ void FullTextIndexer::stopAll()
 void FullTextIndexer::nudgeAll()
 {
     for (const auto &indexer : std::as_const(m_indexers))
+        indexer->nudge();
+}
+
+void FullTextIndexer::nudgeLibrary(qint16 libIdx)
+{
+    if (const auto indexer = m_indexers.value(libIdx))
         indexer->nudge();
 }
 

@@ -37,8 +37,9 @@ public:
     void startLibrary(qint16 libIdx);
     void stopLibrary(qint16 libIdx);
     void stopAll();
-    // Every indexer looks for new items now (after an import or a copy).
+    // Every indexer, or library `libIdx`'s, looks for new items now (after an import or a copy).
     void nudgeAll();
+    void nudgeLibrary(qint16 libIdx);
 
     bool isRunning(qint16 libIdx) const;
     IndexProgress progress(qint16 libIdx) const;
@@ -51,6 +52,8 @@ public:
 
     // For tests: the fault injector given to indexers started from now on (not owned).
     void setFaultInjector(db::FaultInjector *faults) { m_faults = faults; }
+    // For tests: the poll interval of indexers started from now on (LibraryIndexer).
+    void setPollInterval(int ms) { m_pollInterval = ms; }
 
 Q_SIGNALS:
     void progressChanged(qint16 libIdx);
@@ -61,6 +64,7 @@ private:
     LibraryRegister &m_libraries;
     QMap<qint16, std::shared_ptr<LibraryIndexer>> m_indexers;
     db::FaultInjector *m_faults = nullptr;
+    int m_pollInterval = LibraryIndexer::pollInterval();
     bool m_follow = true;
     std::shared_ptr<bool> m_alive; // the register's listener outlives this object
 };

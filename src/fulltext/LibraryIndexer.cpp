@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <semaphore>
 #include <vector>
 
@@ -153,8 +154,6 @@ struct LibraryIndexer::Worker
     }
 
     // Two threads take the batch's items in turn, each extraction holding one of the process's
-    // slots.
-    // Two threads take the batch's items in turn, each extraction holding one of the process's
     // slots. Once the batch holds kBatchChars of text no further item is taken, and the batch is
     // cut after its first item not read (the rest is read in the next batch).
     void extract(std::vector<Pending> &batch)
@@ -238,12 +237,29 @@ struct LibraryIndexer::Worker
             } catch (const db::DbError &e) {
                 throw SqlFailure{e.code(), e.description()};
             }
+            const auto commitStart = std::chrono::steady_clock::now();
             check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+            logCommit("items", qint64(last - first), commitStart);
         } catch (...) {
             if (!sqlite3_get_autocommit(db))
                 sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+    }
+
+    // The pages a commit wrote and how long it took (it holds the file for the most of that).
+    void logCommit(const char *what, qint64 count, std::chrono::steady_clock::time_point since)
+    {
+        if (!lcIndexer().isDebugEnabled())
+            return;
+        int pages = 0;
+        int highest = 0;
+        sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_WRITE, &pages, &highest, 1);
+        qCDebug(lcIndexer).nospace()
+            << "committed " << count << " " << what << ": " << pages << " pages in "
+            << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+                   .count()
+            << " ms";
     }
 
     // The batch in transactions of bounded size.
@@ -373,51 +389,72 @@ void LibraryIndexer::run()
 
     qint64 lastId = -1;
     bool idle = false;
+    // The batch after the one being written is read and extracted meanwhile, on a thread of its
+    // own: the writing (one thread, the index's) and the reading (the extraction pool) overlap.
+    // At most two batches are held.
+    std::vector<Pending> ahead;
     while (!m_stop) {
-        std::vector<Pending> batch = w.fetch(lastId, rc);
-        if (rc != SQLITE_OK) {
-            if (m_stop)
-                break;
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-                pause(200);
+        std::vector<Pending> batch;
+        if (!ahead.empty()) {
+            batch.swap(ahead);
+        } else {
+            batch = w.fetch(lastId, rc);
+            if (rc != SQLITE_OK) {
+                if (m_stop)
+                    break;
+                if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                    pause(200);
+                    continue;
+                }
+                fail(w.failure(rc).message);
+                return;
+            }
+            if (batch.empty()) {
+                if (!idle) {
+                    idle = true;
+                    report([](IndexProgress &p) {
+                        p.idle = true;
+                        p.total = p.done;
+                    });
+                }
+                if (pause(m_pollInterval))
+                    break;
                 continue;
             }
-            fail(w.failure(rc).message);
-            return;
-        }
-        if (batch.empty()) {
-            if (!idle) {
-                idle = true;
-                report([](IndexProgress &p) {
-                    p.idle = true;
-                    p.total = p.done;
+            if (idle) {
+                idle = false;
+                const qint64 found = w.countPending();
+                report([found](IndexProgress &p) {
+                    p.idle = false;
+                    p.total = p.done + found;
                 });
             }
-            if (pause(pollInterval()))
+            w.extract(batch);
+            if (m_stop || batch.empty())
                 break;
-            continue;
         }
-        if (idle) {
-            idle = false;
-            const qint64 found = w.countPending();
-            report([found](IndexProgress &p) {
-                p.idle = false;
-                p.total = p.done + found;
-            });
-        }
-        w.extract(batch);
-        if (m_stop || batch.empty())
-            break;
+        // A failure to list the next batch is left to the next round, which lists it again.
+        int nextRc = SQLITE_OK;
+        std::vector<Pending> next = w.fetch(batch.back().id, nextRc);
+        std::thread reader;
+        if (nextRc == SQLITE_OK && !next.empty())
+            reader = std::thread([&w, &next] { w.extract(next); });
+        std::optional<SqlFailure> failed;
         try {
             w.writeAll(batch);
         } catch (const SqlFailure &f) {
+            failed = f;
+        }
+        if (reader.joinable())
+            reader.join();
+        if (failed) {
             if (m_stop)
                 break;
-            if (f.code == SQLITE_BUSY || f.code == SQLITE_LOCKED) {
+            if (failed->code == SQLITE_BUSY || failed->code == SQLITE_LOCKED) {
                 pause(200); // the batch is read again and done then
                 continue;
             }
-            fail(f.message);
+            fail(failed->message);
             return;
         }
         qint64 bytes = 0;
@@ -430,6 +467,8 @@ void LibraryIndexer::run()
             p.bytes += bytes;
             p.total = std::max(p.total, p.done);
         });
+        if (nextRc == SQLITE_OK && !m_stop)
+            ahead = std::move(next);
     }
 }
 

@@ -9,10 +9,11 @@
 // at once; a batch stops taking files once it holds 4 M characters), folded, and written in
 // short transactions (at most writeBatchChars() characters of text or writeBatchItems() items
 // each) whose pages stay in memory until the commit, so that the window's own statements wait
-// for the index only while a commit writes the file. An item deleted meanwhile is not written (the rows are inserted only while
-// its `file` row exists, in the same transaction). When nothing is left the worker looks again
-// for items with a higher ID (new imports and copies get higher IDs) every pollInterval() and at
-// once on nudge().
+// for the index only while a commit writes the file. While one batch is written the next is
+// extracted (so at most two batches are held). An item deleted meanwhile is not written (the rows are inserted only while its `file` row exists,
+// in the same transaction). When nothing is left the worker looks again for items with a higher
+// ID (new imports and copies get higher IDs) every poll interval (pollInterval() unless set) and
+// at once on nudge().
 //
 // stop() (also the destructor) ends the work: the extraction of the batch under way ends with
 // the files being read, a transaction under way is interrupted and rolled back (those items are
@@ -68,6 +69,9 @@ public:
     QString failure() const;
 
     static constexpr int pollInterval() { return 1000; } // ms
+    // The wait between two looks for new items from the next start() on (tests: long, so that
+    // only a nudge finds them).
+    void setPollInterval(int ms) { m_pollInterval = ms; }
     static constexpr int readBatchItems() { return 256; } // items extracted per batch
     static constexpr qsizetype writeBatchChars() { return 512 * 1024; }
     static constexpr int writeBatchItems() { return 256; }
@@ -84,6 +88,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_nudged = false;
+    int m_pollInterval = pollInterval();
     IndexProgress m_progress;
     QString m_failure;
 };

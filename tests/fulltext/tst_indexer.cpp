@@ -255,6 +255,48 @@ private Q_SLOTS:
         QVERIFY(!indexer.isRunning(idx));
     }
 
+    // An import or a copy in the window has its library's indexer look for the new items at
+    // once (the indexer's poll is set so long here that only that can find them).
+    void importsAndCopiesNudgeTheIndexer_data()
+    {
+        QTest::addColumn<QString>("component");
+        QTest::newRow("import") << QStringLiteral("zelvik::FileCommands");
+        QTest::newRow("copy") << QStringLiteral("zelvik::PlacementCommands");
+    }
+    void importsAndCopiesNudgeTheIndexer()
+    {
+        QFETCH(QString, component);
+        fulltext::FullTextIndexer::setFollowOpenings(true);
+        test::MainWindowFixture w;
+        fulltext::FullTextIndexer::setFollowOpenings(false);
+        const QString path = w.makeLibrary(QStringLiteral("nudged.mdb"));
+        {
+            db::Connection own;
+            own.openPath(path);
+            textItems(own, path, 3, QStringLiteral("early"));
+        }
+        frmMain &main = w.main();
+        auto *indexer = main.findChild<fulltext::FullTextIndexer *>();
+        QVERIFY(indexer);
+        indexer->setPollInterval(3600 * 1000);
+        QVERIFY(main.AddLibrary(path, {}));
+        const qint16 lib = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(indexer->isRunning(lib) && indexer->progress(lib).idle, kWait);
+        QCOMPARE(checkIndex(main.Connection(lib)), qint64(3));
+        const QString late =
+            test::storedFile(main.Connection(lib), path, QStringLiteral("0"),
+                             QStringLiteral("late"), QStringLiteral("txt"), "late arrival");
+        QObject *emitter = nullptr;
+        for (QObject *child : main.children())
+            if (QString::fromLatin1(child->metaObject()->className()) == component)
+                emitter = child;
+        QVERIFY(emitter);
+        QVERIFY(QMetaObject::invokeMethod(emitter, "libraryChanged", Q_ARG(qint16, lib)));
+        QTRY_COMPARE_WITH_TIMEOUT(byContent(main.Connection(lib), QStringLiteral("arrival")),
+                                  QStringList{late}, kWait);
+        QCOMPARE(checkIndex(main.Connection(lib)), qint64(4));
+    }
+
     // In the window: a library is indexed once opened, the status panel shows the progress,
     // closing the library stops the indexing where it is, and opening it again completes it;
     // the search dialog then finds items by "Content like:".
