@@ -161,8 +161,9 @@ frmSearch::frmSearch(Context context, QWidget *parent)
     const QList<QWidget *> tabs = {comboType,      comboLib,       CriteriaTxt[8], CriteriaTxt[0],
                                    comboRdSt,      comboQual,      comboLnkNum,    LnkNumTxt,
                                    CriteriaTxt[1], CriteriaTxt[2], CriteriaTxt[3], CriteriaTxt[4],
-                                   CriteriaTxt[5], CriteriaTxt[6], CriteriaTxt[7], comboDate,
-                                   dtFrom,         dtTo,           cmdSearch,      cmdCancel};
+                                   CriteriaTxt[5], CriteriaTxt[6], CriteriaTxt[7], ContentTxt,
+                                   comboDate,      dtFrom,         dtTo,           cmdSearch,
+                                   cmdCancel};
     for (qsizetype i = 1; i < tabs.size(); ++i)
         setTabOrder(tabs[i - 1], tabs[i]);
 
