@@ -64,7 +64,10 @@ namespace zelvik::files {
 
 struct ImportOptions
 {
-    int batchFiles = 256;
+    // Each batch costs the importing thread a syncfs and a commit it waits for: 512 small files
+    // (about 130 ms of work here) halve the waits of 256, and the time bound keeps a batch of
+    // larger files, and so what a crash can lose, to about 200 ms of work.
+    int batchFiles = 512;
     int batchMilliseconds = 200;
 };
 
