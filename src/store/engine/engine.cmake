@@ -3,6 +3,7 @@ target_sources(zelvik_core PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/BinaryStream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Compact.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Connection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ConnectionStatistics.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ContentMatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DbError.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FaultInjector.cpp
