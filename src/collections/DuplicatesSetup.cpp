@@ -2,11 +2,8 @@
 // on the selected library; keeping an item refreshes the list.
 #include "collections/frmDuplicates.h"
 #include "shell/MenuLayout.h"
-#include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
 #include "store/LibraryRegister.h"
-#include "store/Naming.h"
-#include "store/engine/DbError.h"
 
 #include <QAction>
 #include <QMenu>
@@ -19,16 +16,8 @@ void frmMain::setupDuplicates()
     entry->setObjectName(QStringLiteral("popmnu_lib_dupes"));
     placeMenuEntry(mnupop_lib, entry);
     connect(entry, &QAction::triggered, this, [this] {
-        const TreeNode selected = tvTreeView->SelectedItem();
-        if (selected.isNull())
-            return;
-        qint16 libIdx = -1;
-        try {
-            libIdx = myDB::SplitKey(selected.Key()).libIdx;
-        } catch (const db::DbError &) {
-            return;
-        }
-        if (!m_register->isOpen(libIdx))
+        const qint16 libIdx = selectedOpenLibrary();
+        if (libIdx < 0)
             return;
         auto *dialog = new frmDuplicates(*m_register, this);
         dialog->LibIdx = libIdx;

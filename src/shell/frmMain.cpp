@@ -12,6 +12,8 @@
 #include "shell/controls/TreeView.h"
 #include "store/LibraryCommands.h"
 #include "store/LibraryRegister.h"
+#include "store/Naming.h"
+#include "store/engine/DbError.h"
 #include "store/engine/Recordset.h"
 
 #include <QAbstractItemView>
@@ -170,6 +172,19 @@ void frmMain::cancelLabelEdits()
     cancelLabelEditIn(tvTreeView->view());
     cancelLabelEditIn(lvListView->iconView());
     cancelLabelEditIn(lvListView->detailsView());
+}
+
+qint16 frmMain::selectedOpenLibrary() const
+{
+    const TreeNode selected = tvTreeView->SelectedItem();
+    if (selected.isNull())
+        return -1;
+    try {
+        const qint16 libIdx = myDB::SplitKey(selected.Key()).libIdx;
+        return m_register->isOpen(libIdx) ? libIdx : qint16(-1);
+    } catch (const db::DbError &) {
+        return -1;
+    }
 }
 
 void frmMain::buildWidgets()

@@ -109,6 +109,9 @@ public:
     // dropped and no rename runs. The unload and closing a library call it first, so that an
     // editor left open cannot commit its text afterwards against a closed library.
     void cancelLabelEdits();
+    // The library of the tree's selected node when it is open, else -1 (no node selected, a key
+    // that names no library, a closed library): what a library root's command works on.
+    qint16 selectedOpenLibrary() const;
     bool isLoaded() const { return m_loaded; }
     bool isUnloaded() const { return m_unloaded; }
     MainFrame *frame() const { return m_frame; }

@@ -4,8 +4,6 @@
 #include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
 #include "store/LibraryRegister.h"
-#include "store/Naming.h"
-#include "store/engine/DbError.h"
 #include "store/frmLibCheck.h"
 
 #include <QAction>
@@ -18,16 +16,8 @@ void frmMain::setupLibraryCheck()
     QAction *check = mnupop_lib->addAction(QStringLiteral("Check Library ..."));
     check->setObjectName(QStringLiteral("popmnu_lib_check"));
     connect(check, &QAction::triggered, this, [this] {
-        const TreeNode selected = tvTreeView->SelectedItem();
-        if (selected.isNull())
-            return;
-        qint16 libIdx = -1;
-        try {
-            libIdx = myDB::SplitKey(selected.Key()).libIdx;
-        } catch (const db::DbError &) {
-            return;
-        }
-        if (!m_register->isOpen(libIdx))
+        const qint16 libIdx = selectedOpenLibrary();
+        if (libIdx < 0)
             return;
         auto *dialog = new frmLibCheck(*m_register, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -4,8 +4,6 @@
 #include "shell/controls/TreeView.h"
 #include "shell/frmMain.h"
 #include "store/LibraryRegister.h"
-#include "store/Naming.h"
-#include "store/engine/DbError.h"
 #include "store/frmLibPro.h"
 
 #include <QAction>
@@ -19,16 +17,8 @@ void frmMain::setupMaintenance()
     QAction *property = mnupop_lib->addAction(QStringLiteral("Property"));
     property->setObjectName(QStringLiteral("popmnu_lib_pro"));
     connect(property, &QAction::triggered, this, [this] {
-        const TreeNode selected = tvTreeView->SelectedItem();
-        if (selected.isNull())
-            return;
-        qint16 libIdx = -1;
-        try {
-            libIdx = myDB::SplitKey(selected.Key()).libIdx;
-        } catch (const db::DbError &) {
-            return;
-        }
-        if (!m_register->isOpen(libIdx))
+        const qint16 libIdx = selectedOpenLibrary();
+        if (libIdx < 0)
             return;
         auto *dialog = new frmLibPro(*m_register, this);
         dialog->LibIdx = libIdx;
